@@ -1,8 +1,6 @@
 #include "explorer/ThumbnailMaker.h"
 
 #include <QFileInfo>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QPainter>
 
 #include "components/ImageCodecs.h"
@@ -20,18 +18,6 @@ Thumbnail failed(const QString& path, const QString& reason) {
     thumbnail.vanished = !QFileInfo::exists(path);
     thumbnail.reason = reason;
     return thumbnail;
-}
-
-// The size of the image as it will be shown, read from the header alone; invalid when no
-// reader can tell without decoding.
-QSize shownSizeFromHeader(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90)) {
-        size.transpose();
-    }
-    return size;
 }
 
 bool isPortrait(QSize size) {
@@ -77,7 +63,7 @@ Thumbnail MakeThumbnail(const QString& path) {
     }
 
     // The geometry depends on the full size, which a reduced decode no longer shows exactly.
-    QSize shown = shownSizeFromHeader(path);
+    QSize shown = ReadShownSize(path);
     ThumbnailGeometry geometry = ThumbnailGeometryFor(shown);
     DecodedImage decoded =
         DecodeImageFile(path, geometry.scaledSize.isEmpty() ? QSize() : geometry.scaledSize);
