@@ -375,7 +375,7 @@ void frmMain::OpenPreviewInViewer() {
     const QString fileName = m_ImgX->document().FileName();
     if (fileName.isEmpty())
         return;
-    showViewerWith(QStringList{fileName}, 0, false);
+    ShowInViewer(ImageList({fileName}));
 }
 
 void frmMain::OpenItem(const QStringList& ImagePaths, int Index, const QString& sFolderPath) {
@@ -384,22 +384,21 @@ void frmMain::OpenItem(const QStringList& ImagePaths, int Index, const QString& 
         m_imageExplore->ExplorePath(m_TV1->path());
         return;
     }
-    if (Index >= 0 && Index < ImagePaths.size() && !ImagePaths.at(Index).isEmpty()) {
-        showViewerWith(ImagePaths, Index, true);
+    const ImageList list(ImagePaths, Index);
+    if (!list.current().isEmpty()) {
+        ShowInViewer(list, /*bCommand=*/false);
         return;
     }
     m_ImgX->document().Clear();
 }
 
-void frmMain::showViewerWith(const QStringList& ImagePaths, int Index, bool setCommandOff) {
+void frmMain::ShowInViewer(const ImageList& list, std::optional<bool> bCommand) {
     hide();
     try {
         frmViwer& shown = viewer();
-        shown.imgX().setZoom(1.0);
-        if (setCommandOff)
-            shown.setBCommand(false);
-        int index = Index;
-        shown.ViewImage(ImagePaths, index);
+        if (bCommand)
+            shown.setBCommand(*bCommand);
+        shown.OpenImageList(list);
     } catch (...) {
         // Nothing to report: the browser comes back below.
     }

@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
+#include "app/ImageList.h"
 #include "components/DecodeCache.h"
 #include "components/Skin.h"
 #include "viewer/ViewerHost.h"
@@ -96,6 +98,10 @@ public:
     void PreviewZoomOut();
     // The explorer's request to open a folder or a list of images.
     void OpenItem(const QStringList& ImagePaths, int Index, const QString& sFolderPath);
+    // Hides the browser and shows the list in the viewer (made on first use), from 100 %;
+    // `bCommand`, when given, says whether the viewer now runs for the command line. Some
+    // window of the program stays on screen whatever happens.
+    void ShowInViewer(const ImageList& list, std::optional<bool> bCommand = std::nullopt);
 
     double twipsPerPixelX() const;
     double twipsPerPixelY() const;
@@ -137,7 +143,6 @@ private:
     void layoutWindow();
     void layoutContainer();
     void updatePreviewMouseTool();
-    void showViewerWith(const QStringList& ImagePaths, int Index, bool setCommandOff);
     void onTreeClick();
     void onFolderNotification();
     void onRootSelected();

@@ -373,6 +373,12 @@ void frmViwer::ViewImage(const QStringList& FilePaths, int& Index) {
     prefetchAfterPaint();
 }
 
+void frmViwer::OpenImageList(const ImageList& list) {
+    m_imgX->setZoom(1.0);
+    int index = list.position();
+    ViewImage(list.paths(), index);
+}
+
 void frmViwer::prefetchAfterPaint() {
     // The neighbours wait until the image shown has been painted, so that both cores serve
     // the picture on screen first. A window that does not paint (hidden, minimised) prefetches
@@ -684,9 +690,8 @@ void frmViwer::RunFileOperation(int opType) {
     if (!m_fileOperations || m_session.list().isEmpty())
         return;
     const ViewerFileOperationResult result =
-        ViewerFileOperation::Run(*m_fileOperations, opType, m_session.list().paths(),
-                                 m_session.list().position(), m_bCommand, this);
-    if (!result.changed) {
+        ViewerFileOperation::Run(*m_fileOperations, opType, m_session.list(), m_bCommand, this);
+    if (!result.changed()) {
         // A rename that did not happen (refused, failed or cancelled) still leaves the title
         // naming the image on screen, also when leaving full screen had emptied it.
         if (opType == kRename && !m_titledPath.isEmpty())
@@ -695,26 +700,28 @@ void frmViwer::RunFileOperation(int opType) {
     }
     if (result.refreshBrowser)
         m_host.RefreshImages(result.refreshFrom, result.refreshTo);
-    if (result.renamed) {
-        m_session.list().setPaths(result.ImagePaths);
-        titleFor(m_session.list().current());
-        UpdateStatusBar();
-        return;
+    switch (result.change) {
+        case ViewerFileOperationResult::Change::Renamed:
+            m_session.list() = result.list;
+            titleFor(m_session.list().current());
+            UpdateStatusBar();
+            return;
+        case ViewerFileOperationResult::Change::Emptied:
+            // Nothing is left to show or to step to until another image is opened.
+            if (m_session.slideShowOn())
+                ToggleSlideShow();
+            m_session.list().clear();
+            m_imgX->document().Clear();
+            m_titledPath.clear();
+            setWindowTitle(QStringLiteral("Lorvane"));
+            for (QLabel* panel : std::as_const(m_panels))
+                panel->clear();
+            return;
+        default:
+            break;
     }
-    if (result.emptied) {
-        // Nothing is left to show or to step to until another image is opened.
-        if (m_session.slideShowOn())
-            ToggleSlideShow();
-        m_session.list().clear();
-        m_imgX->document().Clear();
-        m_titledPath.clear();
-        setWindowTitle(QStringLiteral("Lorvane"));
-        for (QLabel* panel : std::as_const(m_panels))
-            panel->clear();
-        return;
-    }
-    int index = result.CurrentIndex;
-    ViewImage(result.ImagePaths, index);
+    int index = result.list.position();
+    ViewImage(result.list.paths(), index);
 }
 
 void frmViwer::DeleteCurrentImage() {
@@ -1096,9 +1103,7 @@ void frmViwer::onFilesDropped(bool hasFileList, const QStringList& paths) {
     // A drop without a single supported image leaves the viewer as it was.
     if (kept.isEmpty())
         return;
-    int index = 0;
-    m_imgX->setZoom(1.0);
-    ViewImage(kept, index);
+    OpenImageList(ImageList(kept));
 }
 
 }  // namespace lorvane

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/ImageList.h"
 #include "components/DecodeCache.h"
 #include "components/ImageDocument.h"
-#include "viewer/ImageList.h"
 #include "viewer/ViewerGeometry.h"
 #include "viewer/ViewerLogic.h"
 #include "viewer/ViewerSession.h"
@@ -59,6 +59,9 @@ public:
     // Index may be rewritten by the wrap. A file that cannot be shown gets a message and an empty
     // image area; the list and position are kept.
     void ViewImage(const QStringList& FilePaths, int& Index);
+    // A list from another window, the command line or a drop: its image at its position is
+    // shown from 100 %.
+    void OpenImageList(const ImageList& list);
     void ReloadCurrentImage();
 
     // The open dialog: the chosen files are appended to the list and the first of them is shown
