@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "fileops/DestinationPicker.h"
+#include "common/ScriptedPicker.h"
 #include "fileops/ExplorerFileOperation.h"
 #include "fileops/FileOperationRunner.h"
 #include "fileops/FileTree.h"
@@ -16,16 +16,6 @@ namespace lorvane {
 using namespace lorvane::testing;
 
 namespace {
-
-class ScriptedPicker : public DestinationPicker {
-public:
-    QStringList answers;
-    QList<QPair<int, QString>> calls;
-    QString ShowFileForm(int opType, const QString& sSource) override {
-        calls.append({opType, sSource});
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-};
 
 // The real shell on the test's folders, the user's answers from the script.
 struct Engine {
@@ -85,7 +75,7 @@ void TestRunFileOperation::requestForEveryCode() {
     QFETCH(QString, target);
     FakeShellFileOperation shell;
     ScriptedPicker picker;
-    picker.answers = {path("dest/")};
+    picker.folder = path("dest/");
     m_prompts->scriptInput("new.jpg");
     FileOperationRunner runner(shell, *m_prompts, picker);
     QObject window;
@@ -136,7 +126,7 @@ void TestRunFileOperation::cancelledPickerSendsNothing() {
 
 void TestRunFileOperation::viewerCopyLeavesListAlone() {
     Engine engine(*m_prompts);
-    engine.picker.answers = {path("dest")};
+    engine.picker.folder = path("dest");
     const QStringList list{path("pics/a.jpg"), path("pics/b.jpg")};
 
     const ViewerFileOperationResult result =
@@ -171,7 +161,7 @@ void TestRunFileOperation::viewerRemovesAndStepsToNeighbour() {
     QFETCH(QStringList, left);
     QFETCH(int, shown);
     Engine engine(*m_prompts);
-    engine.picker.answers = {path("dest")};
+    engine.picker.folder = path("dest");
     m_prompts->scriptMessageAnswer(MessageResult::Yes);
     const QStringList list{path("pics/a.jpg"), path("pics/b.jpg"), path("pics/c.jpg")};
     const QString removed = list.at(index);
@@ -311,7 +301,7 @@ void TestRunFileOperation::explorerSeveralItemsKeepTheirNames() {
     QFETCH(int, opType);
     writeFile(path("pics/folder/inner.png"), "I");
     Engine engine(*m_prompts);
-    engine.picker.answers = {path("dest/")};
+    engine.picker.folder = path("dest/");
     const QStringList selected{path("pics/a.jpg"), path("pics/c.jpg"), path("pics/folder")};
 
     const ExplorerFileOperationResult result =
@@ -373,7 +363,7 @@ void TestRunFileOperation::explorerDelete() {
 void TestRunFileOperation::explorerPartlyDeclinedMoveRemovesOnlyWhatLeft() {
     writeFile(path("dest/b.jpg"), "old B");
     Engine engine(*m_prompts);
-    engine.picker.answers = {path("dest")};
+    engine.picker.folder = path("dest");
     m_prompts->scriptMessageAnswer(MessageResult::No);  // keep the existing b.jpg
     const QStringList selected{path("pics/a.jpg"), path("pics/b.jpg"), path("pics/c.jpg")};
 
