@@ -71,6 +71,10 @@ void ExplorerItemModel::fillFolder(int row, const QString& path) {
     fill(row, Item{path, NameOf(path), {}, {}, ItemKind::Folder});
 }
 
+void ExplorerItemModel::fillImage(int row, const QString& path) {
+    fill(row, Item{path, NameOf(path), {}, {}, ItemKind::Image});
+}
+
 void ExplorerItemModel::fillThumbnail(int row, const QString& path, QImage picture) {
     fill(row, Item{path, NameOf(path), std::move(picture), {}, ItemKind::Thumbnail});
 }
@@ -129,6 +133,7 @@ QImage ExplorerItemModel::pictureAt(int row) const {
     }
     switch (m_items.at(row).kind) {
         case ItemKind::Placeholder:
+        case ItemKind::Image:
             return m_pictures.loading;
         case ItemKind::Folder:
             return m_pictures.folder;

@@ -8,9 +8,9 @@
 namespace lorvane {
 
 // The items of the explorer's list, in list order. Each item starts as a placeholder (the loading
-// picture, no text, no path) and is filled once: as a folder, as a thumbnail, or as a broken
-// image that still carries its name and path, so it can be renamed or deleted, with the reason
-// in its tooltip.
+// picture, no text, no path) and is filled: as a folder, as an image (its name and path with the
+// loading picture, until its thumbnail is made), as a thumbnail, or as a broken image that still
+// carries its name and path, so it can be renamed or deleted, with the reason in its tooltip.
 //
 // The three shared pictures are held once, not per item, so an item costs its own thumbnail
 // plus a small constant. UI thread only.
@@ -18,7 +18,7 @@ class ExplorerItemModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum class ItemKind { Placeholder, Folder, Thumbnail, Broken };
+    enum class ItemKind { Placeholder, Folder, Image, Thumbnail, Broken };
 
     enum Role {
         PathRole = Qt::UserRole + 1,  // QString: the full path, "" for a placeholder
@@ -45,6 +45,7 @@ public:
     void resetToPlaceholders(int count);
 
     void fillFolder(int row, const QString& path);
+    void fillImage(int row, const QString& path);
     void fillThumbnail(int row, const QString& path, QImage picture);
     void fillBroken(int row, const QString& path, const QString& reason);
 

@@ -54,6 +54,7 @@ constexpr int kYieldEvery = 20;
 struct ImageExplore::ScanRun {
     ScanRun* outer = nullptr;
     bool stale = false;
+    QString reported;  // the first item, once selected and reported; null before
     QEventLoop* waiting = nullptr;
     ThumbnailPipeline* pipeline = nullptr;
 };
@@ -129,6 +130,10 @@ void ImageExplore::buildMenu() {
             [this] { Q_EMIT FileOperationRequested(int(FileOperation::Rename)); });
 }
 
+void ImageExplore::setThumbnailMaker(ThumbnailPipeline::Maker maker) {
+    m_thumbnailMaker = std::move(maker);
+}
+
 void ImageExplore::setKeyStateQuery(std::function<Qt::KeyboardModifiers()> query) {
     m_keyState = std::move(query);
 }
@@ -180,7 +185,9 @@ void ImageExplore::ExplorePath(const QString& path) {
         return;
     }
     m_StopScan = true;
-    if (m_ItemCount > 0) {
+    // The first item was reported as soon as it was filled; should it have left the list since
+    // (its file vanished), the item now first is.
+    if (m_ItemCount > 0 && m_model->findPath(run.reported, Qt::CaseSensitive) < 0) {
         SelectItem(1, true);
     }
 }
@@ -214,7 +221,6 @@ void ImageExplore::runScan(ScanRun& run, const QString& path) {
         return;
     }
 
-    // Fill, in item order.
     QStringList files;
     for (const ExplorerEntry& entry : entries) {
         if (!entry.isFolder) {
@@ -223,44 +229,27 @@ void ImageExplore::runScan(ScanRun& run, const QString& path) {
     }
     // A few thumbnails ahead of the one being put in keep both cores busy; more would only hold
     // memory.
-    ThumbnailPipeline pipeline(m_pool, files, 2 * m_pool.maxThreadCount() + 2);
+    ThumbnailPipeline pipeline(m_pool, files, 2 * m_pool.maxThreadCount() + 2, m_thumbnailMaker);
     run.pipeline = &pipeline;
     pipeline.start();
 
-    int filePosition = 0;
+    // Fill: every item gets its name and path at once, with the loading picture, so the first
+    // item is selected and reported without waiting for any thumbnail (a huge or slow first file
+    // would otherwise hold up the preview).
     for (const ExplorerEntry& entry : entries) {
-        if (run.stale) {
-            return;
-        }
         const int row = m_ItemCount;
-        if (entry.isFolder) {
-            if (!QFileInfo(entry.path).isDir()) {
-                removeRow(row);
-                if (overtaken()) {
-                    return;
-                }
-                continue;
-            }
-            m_model->fillFolder(row, entry.path);
-        } else {
-            const int position = filePosition++;
-            if (!pipeline.isReady(position) && !waitForThumbnail(run, position)) {
+        if (entry.isFolder && !QFileInfo(entry.path).isDir()) {
+            removeRow(row);
+            if (overtaken()) {
                 return;
             }
-            Thumbnail thumbnail = pipeline.take(position);
-            if (thumbnail.vanished) {
-                removeRow(row);
-                if (overtaken()) {
-                    return;
-                }
-                continue;
-            }
+            continue;
+        }
+        if (entry.isFolder) {
+            m_model->fillFolder(row, entry.path);
+        } else {
             m_ImagePaths.push_back(entry.path);
-            if (thumbnail.ok()) {
-                m_model->fillThumbnail(row, entry.path, std::move(thumbnail.picture));
-            } else {
-                m_model->fillBroken(row, entry.path, thumbnail.reason);
-            }
+            m_model->fillImage(row, entry.path);
         }
         if (overtaken()) {
             return;
@@ -271,6 +260,41 @@ void ImageExplore::runScan(ScanRun& run, const QString& path) {
             if (overtaken()) {
                 return;
             }
+        }
+        if (run.reported.isNull()) {
+            run.reported = m_model->pathAt(0);
+            SelectItem(1, true);
+            if (overtaken()) {
+                return;
+            }
+        }
+    }
+
+    // The thumbnails, in item order. A file's row only moves up, as rows before it leave.
+    int row = 0;
+    for (int position = 0; position < files.size(); ++position) {
+        if (!pipeline.isReady(position) && !waitForThumbnail(run, position)) {
+            return;
+        }
+        Thumbnail thumbnail = pipeline.take(position);
+        const QString& file = files.at(position);
+        while (row < m_model->rowCount() && m_model->pathAt(row) != file) {
+            ++row;
+        }
+        if (row == m_model->rowCount()) {
+            row = 0;  // the item was removed meanwhile; the next file is looked for afresh
+            continue;
+        }
+        if (thumbnail.vanished) {
+            m_ImagePaths.removeOne(file);
+            removeRow(row);
+        } else if (thumbnail.ok()) {
+            m_model->fillThumbnail(row, file, std::move(thumbnail.picture));
+        } else {
+            m_model->fillBroken(row, file, thumbnail.reason);
+        }
+        if (overtaken()) {
+            return;
         }
     }
     if (m_ItemCount == 0) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "explorer/ThumbnailPipeline.h"
+
 class QLabel;
 class QMenu;
 class QListView;
@@ -41,9 +43,11 @@ public:
     QStringList GetImageList(const QString& path, const QString& SearchStr) const;
 
     // Shows the folder: its subfolders, then its image files, each group in name order. The list
-    // takes its full length at once with loading pictures, which are then replaced in item order.
-    // Reports "" at the start and, when the folder had items, selects and reports the first one.
-    // Returns when the scan has ended. A call made while a scan runs (also from a slot called
+    // takes its full length at once with placeholders; then every item gets its name (an image
+    // with the loading picture), and the thumbnails replace the loading pictures in item order.
+    // Reports "" at the start and, when the folder has items, selects and reports the first one
+    // as soon as it has its name, before any thumbnail is waited for. Returns when the scan has
+    // ended. A call made while a scan runs (also from a slot called
     // during that scan) ends the older scan before it changes anything more.
     void ExplorePath(const QString& path);
 
@@ -89,6 +93,8 @@ public:
     // The key state read when a menu entry is chosen (Delete is permanent with Shift held).
     // Defaults to the platform's; tests script it.
     void setKeyStateQuery(std::function<Qt::KeyboardModifiers()> query);
+    // What makes each thumbnail, on worker threads; MakeThumbnail unless set. Tests slow it down.
+    void setThumbnailMaker(ThumbnailPipeline::Maker maker);
 
 Q_SIGNALS:
     // The path of the item now selected, or "" when a new folder starts to show.
@@ -144,6 +150,7 @@ private:
     QThreadPool m_pool;
     ScanRun* m_activeRun = nullptr;  // the innermost scan; older ones are reached through it
     std::function<Qt::KeyboardModifiers()> m_keyState;
+    ThumbnailPipeline::Maker m_thumbnailMaker;
 };
 
 }  // namespace lorvane

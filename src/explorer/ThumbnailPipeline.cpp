@@ -20,12 +20,13 @@ struct ThumbnailPipeline::Shared {
     ThumbnailPipeline* receiver = nullptr;  // guarded by mutex; null once cancelled
 };
 
-ThumbnailPipeline::ThumbnailPipeline(QThreadPool& pool, QStringList paths, int window,
+ThumbnailPipeline::ThumbnailPipeline(QThreadPool& pool, QStringList paths, int window, Maker maker,
                                      QObject* parent)
     : QObject(parent),
       m_pool(pool),
       m_paths(std::move(paths)),
       m_window(std::max(1, window)),
+      m_maker(maker ? std::move(maker) : Maker(MakeThumbnail)),
       m_shared(std::make_shared<Shared>()) {
     m_shared->receiver = this;
 }
@@ -70,11 +71,11 @@ void ThumbnailPipeline::submitUpTo(int end) {
         const int position = m_submitted;
         const QString path = m_paths.at(position);
         std::shared_ptr<Shared> shared = m_shared;
-        m_pool.start([shared, position, path] {
+        m_pool.start([shared, position, path, maker = m_maker] {
             if (shared->cancelled) {
                 return;
             }
-            Thumbnail thumbnail = MakeThumbnail(path);
+            Thumbnail thumbnail = maker(path);
             QMutexLocker lock(&shared->mutex);
             if (shared->receiver == nullptr) {
                 return;

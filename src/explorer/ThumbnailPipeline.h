@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "explorer/ThumbnailMaker.h"
@@ -26,7 +27,12 @@ class ThumbnailPipeline : public QObject {
     Q_OBJECT
 
 public:
-    ThumbnailPipeline(QThreadPool& pool, QStringList paths, int window, QObject* parent = nullptr);
+    // Makes one thumbnail; runs on worker threads, so it must be thread-safe.
+    using Maker = std::function<Thumbnail(const QString& path)>;
+
+    // maker: MakeThumbnail unless given (tests slow it down or count its calls).
+    ThumbnailPipeline(QThreadPool& pool, QStringList paths, int window, Maker maker = {},
+                      QObject* parent = nullptr);
     ~ThumbnailPipeline() override;
 
     int count() const { return int(m_paths.size()); }
@@ -53,6 +59,7 @@ private:
     QThreadPool& m_pool;
     QStringList m_paths;
     int m_window;
+    Maker m_maker;
     int m_submitted = 0;
     int m_taken = 0;
     std::shared_ptr<Shared> m_shared;

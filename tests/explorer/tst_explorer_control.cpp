@@ -7,19 +7,23 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "ExplorerSandbox.h"
 #include "explorer/ExplorerItemDelegate.h"
 #include "explorer/ExplorerItemModel.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/ImageExplore.h"
+#include "explorer/ThumbnailMaker.h"
 #include "platform/fakes/ScriptedPrompts.h"
 
 namespace lorvane {
@@ -121,6 +125,7 @@ private Q_SLOTS:
     void folderWithoutItemsShowsTheNote_data();
     void folderWithoutItemsShowsTheNote();
     void vanishedEntriesLeaveNoPlaceholder();
+    void firstItemIsReportedBeforeAnyThumbnailIsMade();
     void newerExplorePathStopsTheOlderScan_data();
     void newerExplorePathStopsTheOlderScan();
     void controlDestroyedDuringScanEndsItSafely();
@@ -185,9 +190,14 @@ void TestExplorerControl::scanFillsPlaceholdersInItemOrderAndReportsFirstItem() 
             }
         }
     });
+    // The order in which the items first got their names; thumbnails come later.
     QList<int> filledRows;
-    connect(items, &QAbstractItemModel::dataChanged, this,
-            [&](const QModelIndex& from) { filledRows.push_back(from.row()); });
+    connect(items, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& from) {
+        if (!filledRows.contains(from.row())) {
+            QVERIFY(!items->nameAt(from.row()).isEmpty());
+            filledRows.push_back(from.row());
+        }
+    });
     QSignalSpy reports(&f.explore, &ImageExplore::CurrSelectedImage);
 
     QVERIFY(f.showAndExplore());
@@ -273,6 +283,40 @@ void TestExplorerControl::vanishedEntriesLeaveNoPlaceholder() {
     QVERIFY(f.prompts.messages().isEmpty());
 }
 
+void TestExplorerControl::firstItemIsReportedBeforeAnyThumbnailIsMade() {
+    Fixture f;
+    const QString first = f.sandbox.addImage(QStringLiteral("a.png"), QSize(60, 45));
+    f.sandbox.addImage(QStringLiteral("b.png"), QSize(60, 45));
+    // A slow first file: its thumbnail is made only once the first item has been reported (or,
+    // should that never come first, after a few seconds).
+    QSemaphore firstReported;
+    std::atomic_bool madeAfterReport{false};
+    f.explore.setThumbnailMaker([&](const QString& path) {
+        if (path == first) {
+            madeAfterReport = firstReported.tryAcquire(1, 5000);
+        }
+        return MakeThumbnail(path);
+    });
+    std::optional<Kind> kindWhenReported;
+    connect(&f.explore, &ImageExplore::CurrSelectedImage, this, [&](const QString& path) {
+        if (path == first && !kindWhenReported) {
+            kindWhenReported = f.explore.items()->kindAt(0);
+            firstReported.release();
+        }
+    });
+    QSignalSpy reports(&f.explore, &ImageExplore::CurrSelectedImage);
+    QVERIFY(f.showAndExplore());
+
+    QVERIFY(madeAfterReport);
+    QCOMPARE(kindWhenReported, std::optional<Kind>(Kind::Image));
+    QCOMPARE(Reports(reports), (QStringList{QString(), first}));
+    QCOMPARE(f.selectedRows(), QList<int>{0});
+    // The scan still ends with every thumbnail in place.
+    QCOMPARE(f.explore.items()->kindAt(0), Kind::Thumbnail);
+    QCOMPARE(f.explore.items()->kindAt(1), Kind::Thumbnail);
+    QVERIFY(f.explore.StopScan());
+}
+
 void TestExplorerControl::newerExplorePathStopsTheOlderScan_data() {
     QTest::addColumn<bool>("fromEventLoop");
     QTest::newRow("user picks a folder while the scan waits") << true;
@@ -296,7 +340,10 @@ void TestExplorerControl::newerExplorePathStopsTheOlderScan() {
     connect(f.explore.items(), &QAbstractItemModel::dataChanged, this,
             [&](const QModelIndex& from) {
                 if (started) {
-                    filledAfterNewer.push_back(f.explore.items()->pathAt(from.row()));
+                    const QString filled = f.explore.items()->pathAt(from.row());
+                    if (!filledAfterNewer.contains(filled)) {
+                        filledAfterNewer.push_back(filled);
+                    }
                     return;
                 }
                 started = true;
