@@ -21,6 +21,7 @@
 #include "ExplorerSandbox.h"
 #include "explorer/ExplorerItemDelegate.h"
 #include "explorer/ExplorerItemModel.h"
+#include "explorer/ExplorerListView.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/ImageExplore.h"
 #include "explorer/ThumbnailMaker.h"
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void controlKeepsItsMinimumWidthAndPlacesTheNote();
     void everyWidthShowsTheColumnsItHolds();
     void gridHoldsStillWhileAButtonIsDown();
+    void rowsOnScreenFollowScrollingAndResizing();
 };
 
 void TestExplorerControl::explorePathBeforeSetExtOnlyWarns() {
@@ -838,6 +840,49 @@ void TestExplorerControl::gridHoldsStillWhileAButtonIsDown() {
     QCOMPARE(f.selectedRows(), QList<int>{2});
     // Once the click is over the list fits its new width.
     QVERIFY(list->gridSize() != before);
+}
+
+void TestExplorerControl::rowsOnScreenFollowScrollingAndResizing() {
+    Fixture f;
+    for (int i = 0; i < 90; ++i) {
+        f.sandbox.addFile(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')), "x");
+    }
+    f.explore.setThumbnailMaker([](const QString&) { return Thumbnail{}; });
+    f.explore.resize(700, 450);
+    auto* list = qobject_cast<ExplorerListView*>(f.explore.lv());
+    QVERIFY(list != nullptr);
+    std::pair<int, int> told{0, -1};
+    connect(list, &ExplorerListView::visibleRowsChanged, this, [&](int first, int last) {
+        told = {first, last};
+    });
+    QVERIFY(f.showAndExplore());
+    QScrollBar* bar = list->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+
+    // Every item the list shows is among the rows told, and the rows told are few.
+    const auto check = [&](const QString& where) {
+        QCoreApplication::processEvents();
+        const QRect viewport = list->viewport()->rect();
+        for (int row = 0; row < f.explore.items()->rowCount(); ++row) {
+            if (list->visualRect(f.index(row)).intersects(viewport)) {
+                QVERIFY2(row >= told.first && row <= told.second,
+                         qPrintable(QStringLiteral("%1: row %2 shown, told %3-%4")
+                                        .arg(where)
+                                        .arg(row)
+                                        .arg(told.first)
+                                        .arg(told.second)));
+            }
+        }
+        QVERIFY2(told.second - told.first < 40, qPrintable(where));
+    };
+    check(QStringLiteral("top"));
+    bar->setValue(bar->maximum() / 2);
+    check(QStringLiteral("middle"));
+    bar->setValue(bar->maximum());
+    check(QStringLiteral("bottom"));
+    QCOMPARE(told.second, 89);
+    f.explore.resize(1000, 300);
+    check(QStringLiteral("wider"));
 }
 
 }  // namespace lorvane
