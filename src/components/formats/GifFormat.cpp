@@ -1,4 +1,5 @@
 #include "components/formats/FormatHandler.h"
+#include "components/formats/GifFrames.h"
 #include "components/formats/HeaderBytes.h"
 #include "components/formats/QtImageIO.h"
 
@@ -6,7 +7,8 @@ namespace lorvane {
 
 namespace {
 
-// Read by Qt's GIF reader, every frame composed as it is shown.
+// Read by Qt's GIF reader, every frame composed as it is shown; tiles of one picture shown with
+// no delay between them make one frame, the picture as browsers show it.
 class GifFormat final : public FormatHandler {
 public:
     ImageFormat format() const override { return ImageFormat::Gif; }
@@ -23,7 +25,8 @@ public:
     }
 
     DecodedImage decode(const DecodeRequest& request) const override {
-        return DecodeWithQt(request, "gif", ImageFormat::Gif);
+        const int tiles = GifLeadingTiles(request.bytes());
+        return DecodeWithQt(request, "gif", ImageFormat::Gif, tiles - 1);
     }
 };
 
