@@ -12,7 +12,7 @@
 #include "PaintBench.h"
 #include "StartBench.h"
 #include "StepBench.h"
-#include "components/EarlyDecode.h"
+#include "components/ImageLoader.h"
 
 namespace {
 
@@ -62,9 +62,10 @@ int main(int argc, char* argv[]) {
         if (qstrcmp(argv[1], command.name) != 0) {
             continue;
         }
+        std::unique_ptr<lorvane::ImageLoader> earlyLoader;
         if (qstrcmp(command.name, "show-once") == 0 && argc >= 3) {
             // As the program does: the photo is decoded while Qt starts.
-            lorvane::StartEarlyDecode(QString::fromLocal8Bit(argv[argc - 1]));
+            earlyLoader = lorvane::bench::StartEarlyLoader(QString::fromLocal8Bit(argv[argc - 1]));
         }
         std::unique_ptr<QCoreApplication> app;
         if (command.needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -79,7 +80,10 @@ int main(int argc, char* argv[]) {
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
         QStringList arguments = QCoreApplication::arguments().mid(2);
-        return command.run(arguments);
+        const int result = command.run(arguments);
+        // Its workers end before the application object.
+        earlyLoader.reset();
+        return result;
     }
     return usage();
 }

@@ -4,8 +4,8 @@
 
 namespace lorvane {
 
-ViewerSession::ViewerSession(ShowSlide show, QObject* parent)
-    : QObject(parent), m_show(std::move(show)) {
+ViewerSession::ViewerSession(ShowSlide show, Busy busy, QObject* parent)
+    : QObject(parent), m_show(std::move(show)), m_busy(std::move(busy)) {
     m_timer.setSingleShot(false);
     m_timer.setInterval(m_interval);
     connect(&m_timer, &QTimer::timeout, this, &ViewerSession::tick);
@@ -32,7 +32,7 @@ void ViewerSession::stopSlideShow() {
 
 void ViewerSession::tick() {
     const int count = m_list.count();
-    if (count == 0 || m_showing)
+    if (count == 0 || m_showing || (m_busy && m_busy()))
         return;
     m_showing = true;
     for (int attempt = 0; attempt < count; ++attempt) {

@@ -16,8 +16,10 @@ class ViewerSession : public QObject {
 public:
     // Puts the entry at `position` on screen; false when it cannot be shown.
     using ShowSlide = std::function<bool(int position, const QString& path)>;
+    // True while the window waits for an image to be decoded (a step by key, a file opened).
+    using Busy = std::function<bool()>;
 
-    explicit ViewerSession(ShowSlide show, QObject* parent = nullptr);
+    explicit ViewerSession(ShowSlide show, Busy busy = {}, QObject* parent = nullptr);
 
     ImageList& list() { return m_list; }
     const ImageList& list() const { return m_list; }
@@ -34,12 +36,13 @@ public:
 
     // Shows the next slide, skipping quietly entries that cannot be shown (a running
     // show must not stop on a message), at most once round the list. A tick that arrives while
-    // the slide before is still being put on screen (its decode is awaited in an event loop)
-    // is dropped: it would load a second image and advance twice.
+    // an image is still being put on screen (its decode is awaited in an event loop: the slide
+    // before, or a step by key) is dropped: it would load a second image and advance twice.
     void tick();
 
 private:
     ShowSlide m_show;
+    Busy m_busy;
     ImageList m_list;
     QTimer m_timer;
     int m_slidePosition = 0;

@@ -18,8 +18,8 @@
 #include <cmath>
 
 #include "about/frmAbout.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
-#include "components/PictureLoader.h"
 #include "components/Skin.h"
 #include "explorer/ExtensionLists.h"
 #include "fileops/FileOperationRunner.h"
@@ -66,7 +66,8 @@ frmViwer::frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidg
       m_host(host),
       m_fileOperations(services.shell, services.prompts, services.picker),
       m_printer(services.printDialogs),
-      m_session([this](int position, const QString& path) { return showSlide(position, path); }) {
+      m_session([this](int position, const QString& path) { return showSlide(position, path); },
+                [this] { return waitingForAnImage(); }) {
     setObjectName(QStringLiteral("frmViwer"));
     setWindowTitle(QStringLiteral("Caption will be set at run time.."));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -84,11 +85,10 @@ frmViwer::frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidg
     m_imgX = new ImgX(m_client);
     m_imgX->setObjectName(QStringLiteral("ImgX"));
     m_imgX->setDropEnabled(true);
-    m_imgX->document().setDecodeCache(&m_cache);
     // Images decoded ahead of time come with a screen-sized copy, so that showing a large
     // photo scaled down needs no full-image scale on the UI thread.
     if (const QScreen* s = QGuiApplication::primaryScreen())
-        m_cache.setPreviewSize(s->size() * s->devicePixelRatio());
+        m_services.loader.setDisplaySize(s->size() * s->devicePixelRatio());
 
     m_menuContainer = new QFrame(m_client);
     m_menuContainer->setObjectName(QStringLiteral("MenuContainer"));
@@ -107,10 +107,8 @@ frmViwer::frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidg
                     showContextMenu(x, y);
             });
     connect(m_imgX, &ImgX::ImageChanged, this, &frmViwer::onImageChanged);
-    connect(m_imgX, &ImgX::Painted, this, &frmViwer::runPendingPrefetch);
-    m_prefetchFallback.setSingleShot(true);
-    m_prefetchFallback.setInterval(kPrefetchFallbackMs);
-    connect(&m_prefetchFallback, &QTimer::timeout, this, &frmViwer::runPendingPrefetch);
+    // The image shown has been painted: the decodes ahead may use the cores now.
+    connect(m_imgX, &ImgX::Painted, this, [this] { m_services.loader.settle(); });
     connect(m_imgX, &ImgX::OLEDragDrop, this, &frmViwer::onFilesDropped);
 
     // The window as designed, before any image sizes it.
@@ -129,7 +127,14 @@ frmViwer::frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidg
     m_session.list().clear();
 }
 
-frmViwer::~frmViwer() = default;
+frmViwer::~frmViwer() {
+    releaseImages();
+}
+
+void frmViwer::releaseImages() {
+    m_services.loader.withdraw(LoadPurpose::Neighbour);
+    m_services.loader.withdraw(LoadPurpose::OnScreen);
+}
 
 void frmViwer::buildMenus() {
     const auto addItem = [this](QMenu* menu, const QString& caption, const QKeySequence& shortcut,
@@ -317,16 +322,11 @@ int frmViwer::toolbarHeightTwips() const {
 // ---- Showing an image ------------------------------------------------------------------------
 
 LoadResult frmViwer::loadIntoControl(const QString& path) {
-    if (UsesPictureLoader(path)) {
-        const PictureResult picture = LoadPicture(path);
-        if (!picture.ok()) {
-            m_imgX->document().Clear();
-            return {false, picture.reason};
-        }
-        m_imgX->document().LoadFromPicture(picture.picture);
-        return {true, {}};
-    }
-    return m_imgX->document().LoadFile(path);
+    return m_imgX->document().Load(m_services.loader.load(path, LoadPurpose::OnScreen));
+}
+
+bool frmViwer::waitingForAnImage() const {
+    return m_services.loader.isWaiting();
 }
 
 void frmViwer::titleFor(const QString& path) {
@@ -342,6 +342,8 @@ void frmViwer::reportLoadFailure(const QString& path, const QString& reason) {
 }
 
 void frmViwer::ViewImage(const QStringList& FilePaths, int& Index) {
+    if (waitingForAnImage())
+        return;
     m_session.list().setPaths(FilePaths);
     if (m_session.list().isEmpty())
         return;
@@ -366,35 +368,18 @@ void frmViwer::ViewImage(const QStringList& FilePaths, int& Index) {
     raise();
     activateWindow();
     m_imgX->setFocus();
+    wantNeighbours();
     if (!loaded) {
         // The window is up first, so that the message has an owner and a program window stays
         // visible whatever the user answers.
         reportLoadFailure(path, loaded.reason);
-        return;
     }
-    prefetchAfterPaint();
 }
 
 void frmViwer::OpenImageList(const ImageList& list) {
     m_imgX->setZoom(1.0);
     int index = list.position();
     ViewImage(list.paths(), index);
-}
-
-void frmViwer::prefetchAfterPaint() {
-    // The neighbours wait until the image shown has been painted, so that both cores serve
-    // the picture on screen first. A window that does not paint (hidden, minimised) prefetches
-    // after a moment all the same.
-    m_prefetchPending = true;
-    m_prefetchFallback.start();
-}
-
-void frmViwer::runPendingPrefetch() {
-    if (!m_prefetchPending)
-        return;
-    m_prefetchPending = false;
-    m_prefetchFallback.stop();
-    prefetchNeighbours();
 }
 
 void frmViwer::sizeWindowForImage() {
@@ -458,6 +443,8 @@ void frmViwer::fitLargeImage() {
 }
 
 void frmViwer::ReloadCurrentImage() {
+    if (waitingForAnImage())
+        return;
     const QString path = m_session.list().at(m_session.list().wrap(m_session.list().position()));
     if (path.isEmpty())
         return;
@@ -593,14 +580,11 @@ bool frmViwer::IsFolder(const QString& path) {
     return QFileInfo(path).isDir();
 }
 
-void frmViwer::prefetchNeighbours() {
+void frmViwer::wantNeighbours() {
     QStringList wanted;
     const auto want = [&](int index) {
-        if (m_session.list().contains(index)) {
-            const QString p = m_session.list().at(index);
-            if (!p.isEmpty() && !UsesPictureLoader(p) && !wanted.contains(p))
-                wanted.append(p);
-        }
+        if (m_session.list().contains(index))
+            wanted.append(m_session.list().at(index));
     };
     if (isSlideShowOn()) {
         const int slide = m_session.slidePosition();
@@ -609,7 +593,8 @@ void frmViwer::prefetchNeighbours() {
         want(m_session.list().position() + 1);
         want(m_session.list().position() - 1);
     }
-    m_cache.prefetch(wanted);
+    // The loader starts them once the image shown has been painted.
+    m_services.loader.want(LoadPurpose::Neighbour, wanted);
 }
 
 // ---- Lifecycle and settings -----------------------------------------------------------------
@@ -624,6 +609,9 @@ void frmViwer::LoadSettings() {
 
 void frmViwer::ReturnToBrowser() {
     hide();
+    // The image shown stays in the window; what was decoded ahead of it makes room for the
+    // browser's.
+    m_services.loader.withdraw(LoadPurpose::Neighbour);
     m_host.showBrowser();
     if (m_session.list().contains(m_session.list().position()))
         m_host.CheckPath(m_session.list().current());
@@ -637,6 +625,7 @@ void frmViwer::runCloseSequence(bool endingProgram) {
     m_session.list().setPaths({});
     m_session.stopSlideShow();
     m_btnSlideShow->setChecked(false);
+    releaseImages();
     processPendingEvents(2);
     if (endingProgram)
         return;
@@ -660,6 +649,8 @@ void frmViwer::closeEvent(QCloseEvent* event) {
 // ---- Navigation and slide show --------------------------------------------------------------
 
 void frmViwer::ShowNextImage() {
+    if (waitingForAnImage())
+        return;
     const std::optional<int> next =
         m_session.list().isEmpty() ? std::nullopt : m_session.list().next();
     if (!next)
@@ -670,6 +661,8 @@ void frmViwer::ShowNextImage() {
 }
 
 void frmViwer::ShowPreviousImage() {
+    if (waitingForAnImage())
+        return;
     const std::optional<int> previous =
         m_session.list().isEmpty() ? std::nullopt : m_session.list().previous();
     if (!previous)
@@ -734,7 +727,7 @@ void frmViwer::ToggleSlideShow() {
         return;
     }
     m_session.startSlideShow();
-    prefetchNeighbours();
+    wantNeighbours();
 }
 
 void frmViwer::SlideShowTick() {
@@ -756,7 +749,7 @@ bool frmViwer::showSlide(int position, const QString& path) {
     }
     fitLargeImage();
     UpdateStatusBar();
-    prefetchAfterPaint();
+    wantNeighbours();
     return true;
 }
 

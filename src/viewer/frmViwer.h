@@ -3,11 +3,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include "app/ImageList.h"
 #include "app/Services.h"
-#include "components/DecodeCache.h"
 #include "components/ImageDocument.h"
 #include "fileops/FileOperationRunner.h"
 #include "tools/MyPrinter.h"
@@ -47,7 +45,6 @@ public:
     bool bCommand() const { return m_bCommand; }
     void setBCommand(bool on) { m_bCommand = on; }
     ImgX& imgX() { return *m_imgX; }
-    const DecodeCache& decodeCache() const { return m_cache; }
     // The window rectangle saved on entering full screen, in pixels.
     QRect savedGeometry() const { return m_savedGeometry; }
 
@@ -139,15 +136,21 @@ private:
     void buildStatusBar();
     // Each panel as wide as the widest text it shows; again whenever the skin is applied.
     void fitStatusPanels();
+    // Puts the file on screen through the loader. While the loader waits for a decode, every
+    // command that would load or move on is turned away (a tick, a timer or a second key would
+    // otherwise load and advance twice).
     LoadResult loadIntoControl(const QString& path);
+    bool waitingForAnImage() const;
     void reportLoadFailure(const QString& path, const QString& reason);
     // "photo.jpg- Lorvane 1.1" for the image put on screen, remembered for when the title has
     // to name it again.
     void titleFor(const QString& path);
-    void prefetchNeighbours();
+    // The images the user goes to next, decoded ahead: the next and previous one, or the next
+    // slide while the show runs.
+    void wantNeighbours();
     bool showSlide(int position, const QString& path);
-    void prefetchAfterPaint();
-    void runPendingPrefetch();
+    // The loader lets go of what this window shows and wished for.
+    void releaseImages();
     void sizeWindowForImage();
     void fitLargeImage();
     void enterFullScreen(bool saveRectangle, bool reload);
@@ -183,10 +186,6 @@ private:
     bool m_slideShowSizing = false;
     bool m_closing = false;
 
-    DecodeCache m_cache;
-    static constexpr int kPrefetchFallbackMs = 250;
-    bool m_prefetchPending = false;
-    QTimer m_prefetchFallback;
     QWidget* m_client = nullptr;
     QToolBar* m_toolbar = nullptr;
     QFrame* m_menuContainer = nullptr;

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void ticksLoopAndSkipWhatCannotBeShown_data();
     void ticksLoopAndSkipWhatCannotBeShown();
     void aTickWhileASlideIsAwaitedIsDropped();
+    void aTickWhileTheWindowWaitsForAnotherImageIsDropped();
     void theIntervalAndTheTimer_data();
     void theIntervalAndTheTimer();
 };
@@ -81,6 +82,27 @@ void ViewerSessionTest::aTickWhileASlideIsAwaitedIsDropped() {
     QCOMPARE(session.slidePosition(), 2);
     session.tick();
     QCOMPARE(onScreen, (QList<int>{1, 2}));
+}
+
+void ViewerSessionTest::aTickWhileTheWindowWaitsForAnotherImageIsDropped() {
+    QList<int> onScreen;
+    bool waiting = true;  // a step by key waits for its image
+    ViewerSession session(
+        [&](int position, const QString&) {
+            onScreen.append(position);
+            return true;
+        },
+        [&] { return waiting; });
+    session.list() = ImageList(QStringList{"a", "b", "c"}, 0);
+    session.setSlideInterval(0);
+    session.startSlideShow();
+    session.tick();
+    QVERIFY(onScreen.isEmpty());
+    QCOMPARE(session.slidePosition(), 1);
+    waiting = false;
+    session.tick();
+    QCOMPARE(onScreen, QList<int>{1});
+    QCOMPARE(session.slidePosition(), 2);
 }
 
 void ViewerSessionTest::theIntervalAndTheTimer_data() {
