@@ -15,9 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
-    if (LLVMFuzzerInitialize) {
-        LLVMFuzzerInitialize(&argc, &argv);
-    }
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -26,14 +23,18 @@ int main(int argc, char** argv) {
         if (fs::is_directory(given, error)) {
             for (const fs::directory_entry& entry : fs::directory_iterator(given)) {
                 if (entry.is_regular_file()) {
-                    inputs.push_back(entry.path());
+                    inputs.push_back(fs::absolute(entry.path()));
                 }
             }
         } else if (fs::exists(given, error)) {
-            inputs.push_back(given);
+            inputs.push_back(fs::absolute(given));
         }
     }
     std::sort(inputs.begin(), inputs.end());
+    // A target may change the working folder when it starts.
+    if (LLVMFuzzerInitialize) {
+        LLVMFuzzerInitialize(&argc, &argv);
+    }
     for (const fs::path& input : inputs) {
         std::ifstream file(input, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
