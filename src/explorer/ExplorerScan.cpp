@@ -6,10 +6,12 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
 
 #include "explorer/ExplorerItemModel.h"
 #include "explorer/ExplorerPictures.h"
 #include "explorer/ScanPlan.h"
+#include "explorer/ThumbnailCache.h"
 
 namespace lorvane {
 
@@ -46,7 +48,14 @@ void ExplorerScan::setThumbnailMaker(ThumbnailQueue::Maker maker, int threads) {
 
 void ExplorerScan::makeQueue() {
     delete m_queue;
-    m_queue = new ThumbnailQueue(m_maker, m_threads, this);
+    ThumbnailQueue::Maker maker = m_maker;
+    if (!maker) {
+        maker = [cache = std::make_shared<const ThumbnailCache>(ThumbnailCache::DefaultRoot())](
+                    const QString& path, const StandInSink& standIn) {
+            return MakeThumbnail(path, *cache, standIn);
+        };
+    }
+    m_queue = new ThumbnailQueue(std::move(maker), m_threads, this);
     connect(m_queue, &ThumbnailQueue::made, this, &ExplorerScan::onMade);
     m_queueOutdated = false;
 }
@@ -189,6 +198,14 @@ void ExplorerScan::onMade(quint64 id, const QString& path, const Thumbnail& thum
     const int row = m_model->rowOf(id);
     if (row < 0) {
         return;  // the item left the list, or belonged to an older run
+    }
+    if (thumbnail.origin == ThumbnailOrigin::StandIn) {
+        // Only where nothing better is shown yet; the real thumbnail follows.
+        if (m_model->kindAt(row) == ExplorerItemModel::ItemKind::Image &&
+            m_model->pathAt(row) == path) {
+            m_model->fillThumbnail(row, path, thumbnail.picture);
+        }
+        return;
     }
     if (m_model->kindAt(row) == ExplorerItemModel::ItemKind::Placeholder) {
         m_early.insert(id, thumbnail);

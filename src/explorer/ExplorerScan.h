@@ -47,8 +47,9 @@ public:
     // What lets pending events run at the yield points; QCoreApplication::processEvents unless
     // set.
     void setYield(std::function<void()> yield);
-    // What makes each thumbnail, on how many threads (MakeThumbnail, one per core, unless set).
-    // Takes effect for the next run.
+    // What makes each thumbnail, on how many threads (unless set: MakeThumbnail through the
+    // shared cache at ThumbnailCache::DefaultRoot(), one thread per core). Takes effect for the
+    // next run.
     void setThumbnailMaker(ThumbnailQueue::Maker maker, int threads = 0);
 
     // Shows the folder (see above). extList: the installed extension list (HasListedExtension).

@@ -63,28 +63,43 @@ struct ThumbnailQueue::Shared {
                     return;
                 }
             }
-            Thumbnail thumbnail = shared->maker(next.path);
+            const StandInSink standIn = [&shared, &next](const Thumbnail& early) {
+                QMutexLocker lock(&shared->mutex);
+                if (!shared->cancelledRunning.contains(next.id)) {
+                    shared->post(next, early);
+                }
+            };
+            Thumbnail thumbnail = shared->maker(next.path, standIn);
             QMutexLocker lock(&shared->mutex);
             shared->running.remove(next.id);
-            if (shared->cancelledRunning.remove(next.id) || shared->receiver == nullptr) {
-                continue;
+            if (!shared->cancelledRunning.remove(next.id)) {
+                shared->post(next, std::move(thumbnail));
             }
-            // Posted while the lock is held: the receiver cannot be destroyed in between, since
-            // its destructor takes the lock first, and deleting it drops the posted call.
-            QMetaObject::invokeMethod(
-                shared->receiver,
-                [receiver = shared->receiver, id = next.id, path = next.path,
-                 thumbnail = std::move(thumbnail)]() mutable {
-                    receiver->deliver(id, path, std::move(thumbnail));
-                },
-                Qt::QueuedConnection);
         }
+    }
+
+    // Hands a result to the queue on its thread; called with the lock held, so the receiver
+    // cannot be destroyed in between (its destructor takes the lock first, and deleting it drops
+    // the posted call).
+    void post(const Request& request, Thumbnail thumbnail) {
+        if (receiver == nullptr) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            receiver,
+            [target = receiver, id = request.id, path = request.path,
+             thumbnail = std::move(thumbnail)]() mutable {
+                target->deliver(id, path, std::move(thumbnail));
+            },
+            Qt::QueuedConnection);
     }
 };
 
 ThumbnailQueue::ThumbnailQueue(Maker maker, int threads, QObject* parent)
     : QObject(parent), m_shared(std::make_shared<Shared>()) {
-    m_shared->maker = maker ? std::move(maker) : Maker(MakeThumbnail);
+    m_shared->maker =
+        maker ? std::move(maker)
+              : Maker([](const QString& path, const StandInSink&) { return MakeThumbnail(path); });
     m_shared->maxWorkers = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
     m_shared->receiver = this;
     m_pool.setMaxThreadCount(m_shared->maxWorkers);

@@ -28,15 +28,16 @@ class ThumbnailQueue : public QObject {
 public:
     enum class Priority { Visible, Other };
 
-    // Makes one thumbnail; runs on worker threads, so it must be thread-safe.
-    using Maker = std::function<Thumbnail(const QString& path)>;
+    // Makes one thumbnail, and may hand over a stand-in picture first; runs on worker threads,
+    // so it must be thread-safe.
+    using Maker = std::function<Thumbnail(const QString& path, const StandInSink& standIn)>;
 
     struct Request {
         quint64 id = 0;
         QString path;
     };
 
-    // maker: MakeThumbnail unless given. threads: one per core unless given.
+    // maker: MakeThumbnail (without the cache) unless given. threads: one per core unless given.
     explicit ThumbnailQueue(Maker maker = {}, int threads = 0, QObject* parent = nullptr);
     ~ThumbnailQueue() override;
 
@@ -56,7 +57,7 @@ public:
     int waiting() const;
 
 Q_SIGNALS:
-    // The thumbnail of a request, made from path.
+    // The thumbnail of a request, made from path; a stand-in (origin StandIn) may come first.
     void made(quint64 id, const QString& path, const Thumbnail& thumbnail);
 
 private:

@@ -368,7 +368,7 @@ void TestExplorerScan::planOfMissingFolderIsEmptyAndTrailingSeparatorChangesNoth
 namespace {
 
 // A thumbnail of one pixel, named by the path it was made for.
-Thumbnail LabelledThumbnail(const QString& path) {
+Thumbnail LabelledThumbnail(const QString& path, const StandInSink& = {}) {
     Thumbnail thumbnail;
     thumbnail.picture = QImage(1, 1, QImage::Format_RGB888);
     thumbnail.picture.fill(Qt::green);
@@ -400,7 +400,7 @@ struct HeldFirstJob {
     std::atomic_bool first{true};
 
     ThumbnailQueue::Maker maker() {
-        return [this](const QString& path) {
+        return [this](const QString& path, const StandInSink&) {
             if (first.exchange(false)) {
                 started.release();
                 release.tryAcquire(1, 10000);
@@ -566,7 +566,7 @@ void TestExplorerScan::thumbnailsOnScreenComeFirstAndFollowScrolling() {
     // One worker; while it makes the 16th thumbnail the user scrolls to the end of the list.
     QStringList made;
     scan.setThumbnailMaker(
-        [&](const QString& path) {
+        [&](const QString& path, const StandInSink&) {
             made.push_back(path);
             if (made.size() == 16) {
                 QMetaObject::invokeMethod(
