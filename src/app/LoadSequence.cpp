@@ -9,10 +9,9 @@
 #include "app/Startup.h"
 #include "browser/frmMain.h"
 #include "components/EarlyDecode.h"
-#include "components/ImgX.h"
 #include "explorer/ExtensionLists.h"
+#include "explorer/FolderListing.h"
 #include "explorer/ImageExplore.h"
-#include "viewer/frmViwer.h"
 
 namespace lorvane {
 
@@ -60,16 +59,12 @@ StartOutcome RunLoadSequence(frmMain& window, const QString& commandText,
         // its bare parent ("") would list the root folder instead.
         const QString path =
             QFileInfo(plan.path).isRelative() ? QFileInfo(plan.path).absoluteFilePath() : plan.path;
-        const QStringList imagePaths =
-            window.ImageExplore1().GetImageList(ParentFolderOf(path), QStringLiteral("*.*"));
+        const QStringList imagePaths = GetImageList(NormalizedExtList(QString(ExplorerExtensions)),
+                                                    ParentFolderOf(path), QStringLiteral("*.*"));
         // A non-image file in a folder without images: nothing to view, so browse instead.
         if (!imagePaths.isEmpty()) {
-            window.hide();
-            frmViwer& viewer = window.viewer();
-            viewer.imgX().setZoom(1.0);
-            viewer.setBCommand(true);
-            int index = FindImageIndex(imagePaths, path);
-            viewer.ViewImage(imagePaths, index);
+            window.ShowInViewer(ImageList(imagePaths, FindImageIndex(imagePaths, path)),
+                                /*bCommand=*/true);
             DiscardEarlyDecode();
             for (int pass = 0; pass < 9; ++pass)
                 QCoreApplication::processEvents();

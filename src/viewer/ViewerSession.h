@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "viewer/ImageList.h"
+#include "app/ImageList.h"
 
 namespace lorvane {
 

@@ -26,6 +26,7 @@
 #include "fileops/ViewerFileOperation.h"
 #include "platform/Launcher.h"
 #include "platform/Prompts.h"
+#include "platform/Wallpaper.h"
 #include "settings/CRegister.h"
 #include "settings/ViewerSettings.h"
 #include "tools/MyPrinter.h"
@@ -58,13 +59,13 @@ void processPendingEvents(int passes) {
 
 }  // namespace
 
-frmViwer::frmViwer(Registry& registry, Prompts& prompts, Skin* skin, ViewerHost& host,
-                   QWidget* parent)
+frmViwer::frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidget* parent)
     : QMainWindow(parent),
-      m_registry(registry),
-      m_prompts(prompts),
+      m_services(services),
       m_skin(skin),
       m_host(host),
+      m_fileOperations(services.shell, services.prompts, services.picker),
+      m_printer(services.printDialogs),
       m_session([this](int position, const QString& path) { return showSlide(position, path); }) {
     setObjectName(QStringLiteral("frmViwer"));
     setWindowTitle(QStringLiteral("Caption will be set at run time.."));
@@ -334,9 +335,10 @@ void frmViwer::titleFor(const QString& path) {
 }
 
 void frmViwer::reportLoadFailure(const QString& path, const QString& reason) {
-    m_prompts.messageBox(QStringLiteral("The image \"%1\" cannot be shown.\n\n%2")
-                             .arg(QDir::toNativeSeparators(path), reason),
-                         MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Lorvane"));
+    m_services.prompts.messageBox(QStringLiteral("The image \"%1\" cannot be shown.\n\n%2")
+                                      .arg(QDir::toNativeSeparators(path), reason),
+                                  MessageButtons::Ok, MessageIcon::Exclamation,
+                                  QStringLiteral("Lorvane"));
 }
 
 void frmViwer::ViewImage(const QStringList& FilePaths, int& Index) {
@@ -371,6 +373,12 @@ void frmViwer::ViewImage(const QStringList& FilePaths, int& Index) {
         return;
     }
     prefetchAfterPaint();
+}
+
+void frmViwer::OpenImageList(const ImageList& list) {
+    m_imgX->setZoom(1.0);
+    int index = list.position();
+    ViewImage(list.paths(), index);
 }
 
 void frmViwer::prefetchAfterPaint() {
@@ -463,8 +471,8 @@ QString frmViwer::shownImagePath() const {
 bool frmViwer::LoadImage() {
     // The dialog opens where the image on screen lives: the likeliest place for its neighbours.
     const QString shown = shownImagePath();
-    const QStringList chosen =
-        m_prompts.openFileNames(kOpenFilter, shown.isEmpty() ? QString() : QFileInfo(shown).path());
+    const QStringList chosen = m_services.prompts.openFileNames(
+        kOpenFilter, shown.isEmpty() ? QString() : QFileInfo(shown).path());
     if (chosen.isEmpty())
         return false;
     // Loading replaces the control's image, so of several files only the first, the one the
@@ -501,61 +509,51 @@ void frmViwer::SaveAs() {
         const QFileInfo info(shown);
         suggested = QDir(info.path()).filePath(info.completeBaseName());
     }
-    const SaveFileChoice choice =
-        m_prompts.saveFileName(kSaveFilter, m_saveFilterIndex,
-                               SaveFormatForFilter(m_saveFilterIndex).extension, suggested);
+    const SaveFileChoice choice = m_services.prompts.saveFileName(
+        kSaveFilter, m_saveFilterIndex, SaveFormatForFilter(m_saveFilterIndex).extension,
+        suggested);
     if (choice.path.isEmpty())
         return;
     m_saveFilterIndex = choice.filterIndex;
     const SaveResult saved =
         doc.SaveFile(choice.path, SaveFormatForFilter(choice.filterIndex).code, 0, true);
     if (!saved) {
-        m_prompts.messageBox(QStringLiteral("The image cannot be saved as \"%1\".\n\n%2")
-                                 .arg(QDir::toNativeSeparators(choice.path), saved.reason),
-                             MessageButtons::Ok, MessageIcon::Exclamation,
-                             QStringLiteral("Lorvane"));
+        m_services.prompts.messageBox(QStringLiteral("The image cannot be saved as \"%1\".\n\n%2")
+                                          .arg(QDir::toNativeSeparators(choice.path), saved.reason),
+                                      MessageButtons::Ok, MessageIcon::Exclamation,
+                                      QStringLiteral("Lorvane"));
     }
 }
 
 void frmViwer::SetAsWallpaper() {
-    if (m_wallpaper)
-        SetWallpaper(m_imgX->document(), *m_wallpaper, m_prompts);
-}
-
-void frmViwer::setHelpServices(Launcher* launcher, const QString& programFolder) {
-    m_launcher = launcher;
-    m_programFolder = programFolder;
+    SetWallpaper(m_imgX->document(), m_services.wallpaper, m_services.prompts);
 }
 
 void frmViwer::HelpIndex() {
-    if (!m_launcher)
-        return;
-    const QDir folder(m_programFolder);
+    const QDir folder(m_services.programFolder);
     const QString chm = folder.filePath(QStringLiteral("lorvane.chm"));
     // Few Linux desktops read compiled help, so the program ships its help as a web page.
-    m_launcher->openDocument(
+    m_services.launcher.openDocument(
         QFileInfo::exists(chm) ? chm : folder.filePath(QStringLiteral("lorvane.html")));
 }
 
 void frmViwer::StartUpdate() {
-    if (!m_launcher)
-        return;
-    const QString program = QDir(m_programFolder).filePath(QStringLiteral("update/update"));
+    const QString program =
+        QDir(m_services.programFolder).filePath(QStringLiteral("update/update"));
     if (QFileInfo(program).isExecutable())
-        m_launcher->startProgram(program, {});
+        m_services.launcher.startProgram(program, {});
 }
 
 void frmViwer::ShowPageSetup() {
-    if (m_printer)
-        m_printer->ShowPageSetup(this);
+    m_printer.ShowPageSetup(this);
 }
 
 void frmViwer::PrintCurrent(int mode) {
     const ImageDocument& doc = m_imgX->document();
-    if (!m_printer || doc.isEmpty())
+    if (doc.isEmpty())
         return;
     const int count = doc.Count();
-    const MyPrinter::Choice choice = m_printer->ShowPrintDialog(this, count);
+    const MyPrinter::Choice choice = m_printer.ShowPrintDialog(this, count);
     if (!choice.confirmed)
         return;
     for (const PrintJob& job :
@@ -566,7 +564,7 @@ void frmViwer::PrintCurrent(int mode) {
         for (int index : job.images)
             images.append(doc.Item(index));
         // A job the printer refuses ends the printing quietly.
-        if (!m_printer->PrintImages(QStringLiteral("ZozezAzAvezi"), images, job.centred, job.fit))
+        if (!m_printer.PrintImages(QStringLiteral("ZozezAzAvezi"), images, job.centred, job.fit))
             return;
     }
 }
@@ -577,7 +575,8 @@ frmAbout* frmViwer::aboutBox() const {
 
 void frmViwer::ShowAbout() {
     if (!m_about)
-        m_about = new frmAbout(m_registry, m_prompts, m_launcher, m_skin, this);
+        m_about = new frmAbout(m_services.registry, m_services.prompts, m_services.launcher, m_skin,
+                               this);
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
@@ -616,7 +615,7 @@ void frmViwer::prefetchNeighbours() {
 // ---- Lifecycle and settings -----------------------------------------------------------------
 
 void frmViwer::LoadSettings() {
-    const ViewerSettings settings = LoadViewerSettings(CRegister(m_registry));
+    const ViewerSettings settings = LoadViewerSettings(CRegister(m_services.registry));
     m_imgX->setAntiAliasDisplay(settings.antiAlias);
     m_actAntiAlias->setChecked(settings.antiAlias);
     m_session.setSlideInterval(settings.slideShowDelay);
@@ -634,7 +633,7 @@ void frmViwer::runCloseSequence(bool endingProgram) {
     if (m_closing)
         return;
     m_closing = true;
-    SaveFullScreen(CRegister(m_registry), m_isFullScreen);
+    SaveFullScreen(CRegister(m_services.registry), m_isFullScreen);
     m_session.list().setPaths({});
     m_session.stopSlideShow();
     m_btnSlideShow->setChecked(false);
@@ -681,12 +680,11 @@ void frmViwer::ShowPreviousImage() {
 }
 
 void frmViwer::RunFileOperation(int opType) {
-    if (!m_fileOperations || m_session.list().isEmpty())
+    if (m_session.list().isEmpty())
         return;
     const ViewerFileOperationResult result =
-        ViewerFileOperation::Run(*m_fileOperations, opType, m_session.list().paths(),
-                                 m_session.list().position(), m_bCommand, this);
-    if (!result.changed) {
+        ViewerFileOperation::Run(m_fileOperations, opType, m_session.list(), m_bCommand, this);
+    if (!result.changed()) {
         // A rename that did not happen (refused, failed or cancelled) still leaves the title
         // naming the image on screen, also when leaving full screen had emptied it.
         if (opType == kRename && !m_titledPath.isEmpty())
@@ -695,26 +693,28 @@ void frmViwer::RunFileOperation(int opType) {
     }
     if (result.refreshBrowser)
         m_host.RefreshImages(result.refreshFrom, result.refreshTo);
-    if (result.renamed) {
-        m_session.list().setPaths(result.ImagePaths);
-        titleFor(m_session.list().current());
-        UpdateStatusBar();
-        return;
+    switch (result.change) {
+        case ViewerFileOperationResult::Change::Renamed:
+            m_session.list() = result.list;
+            titleFor(m_session.list().current());
+            UpdateStatusBar();
+            return;
+        case ViewerFileOperationResult::Change::Emptied:
+            // Nothing is left to show or to step to until another image is opened.
+            if (m_session.slideShowOn())
+                ToggleSlideShow();
+            m_session.list().clear();
+            m_imgX->document().Clear();
+            m_titledPath.clear();
+            setWindowTitle(QStringLiteral("Lorvane"));
+            for (QLabel* panel : std::as_const(m_panels))
+                panel->clear();
+            return;
+        default:
+            break;
     }
-    if (result.emptied) {
-        // Nothing is left to show or to step to until another image is opened.
-        if (m_session.slideShowOn())
-            ToggleSlideShow();
-        m_session.list().clear();
-        m_imgX->document().Clear();
-        m_titledPath.clear();
-        setWindowTitle(QStringLiteral("Lorvane"));
-        for (QLabel* panel : std::as_const(m_panels))
-            panel->clear();
-        return;
-    }
-    int index = result.CurrentIndex;
-    ViewImage(result.ImagePaths, index);
+    int index = result.list.position();
+    ViewImage(result.list.paths(), index);
 }
 
 void frmViwer::DeleteCurrentImage() {
@@ -761,16 +761,16 @@ bool frmViwer::showSlide(int position, const QString& path) {
 }
 
 void frmViwer::AskSlideShowDelay() {
-    const QString text = m_prompts.inputBox(QStringLiteral("Delay in Milliseconds(1000=1 Second):"),
-                                            QStringLiteral("Slide Show Delay"),
-                                            QString::number(m_session.slideInterval()));
+    const QString text = m_services.prompts.inputBox(
+        QStringLiteral("Delay in Milliseconds(1000=1 Second):"), QStringLiteral("Slide Show Delay"),
+        QString::number(m_session.slideInterval()));
     const std::optional<int> delay = ParseSlideShowDelay(text);
     if (!delay)
         return;
     if (isSlideShowOn())
         ToggleSlideShow();
     m_session.setSlideInterval(*delay);
-    SaveSlideShowDelay(CRegister(m_registry), m_session.slideInterval());
+    SaveSlideShowDelay(CRegister(m_services.registry), m_session.slideInterval());
 }
 
 // ---- Zoom, panning, rotation, smoothing -----------------------------------------------------
@@ -813,7 +813,7 @@ void frmViwer::ToggleAntiAlias() {
     const bool on = !m_imgX->antiAliasDisplay();
     m_imgX->setAntiAliasDisplay(on);
     m_actAntiAlias->setChecked(on);
-    SaveAntiAlias(CRegister(m_registry), on);
+    SaveAntiAlias(CRegister(m_services.registry), on);
 }
 
 // ---- Layout and full screen -----------------------------------------------------------------
@@ -1096,9 +1096,7 @@ void frmViwer::onFilesDropped(bool hasFileList, const QStringList& paths) {
     // A drop without a single supported image leaves the viewer as it was.
     if (kept.isEmpty())
         return;
-    int index = 0;
-    m_imgX->setZoom(1.0);
-    ViewImage(kept, index);
+    OpenImageList(ImageList(kept));
 }
 
 }  // namespace lorvane

@@ -5,9 +5,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/ImageList.h"
+#include "app/Services.h"
 #include "components/DecodeCache.h"
 #include "components/ImageDocument.h"
-#include "viewer/ImageList.h"
+#include "fileops/FileOperationRunner.h"
+#include "tools/MyPrinter.h"
 #include "viewer/ViewerGeometry.h"
 #include "viewer/ViewerLogic.h"
 #include "viewer/ViewerSession.h"
@@ -20,15 +23,9 @@ class QToolBar;
 
 namespace lorvane {
 
-class FileOperationRunner;
 class frmAbout;
 class ImgX;
-class Prompts;
-class Registry;
-class Launcher;
-class MyPrinter;
 class Skin;
-class Wallpaper;
 class ViewerHost;
 
 // The viewer window: one image of a list at a time, with zoom, rotation, smoothing, full screen,
@@ -38,9 +35,8 @@ class frmViwer : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `skin` may be null (no skin); `host` must outlive the viewer.
-    frmViwer(Registry& registry, Prompts& prompts, Skin* skin, ViewerHost& host,
-             QWidget* parent = nullptr);
+    // `skin` may be null (no skin); the services and `host` must outlive the viewer.
+    frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidget* parent = nullptr);
     ~frmViwer() override;
 
     // State shared with the other windows.
@@ -59,6 +55,9 @@ public:
     // Index may be rewritten by the wrap. A file that cannot be shown gets a message and an empty
     // image area; the list and position are kept.
     void ViewImage(const QStringList& FilePaths, int& Index);
+    // A list from another window, the command line or a drop: its image at its position is
+    // shown from 100 %.
+    void OpenImageList(const ImageList& list);
     void ReloadCurrentImage();
 
     // The open dialog: the chosen files are appended to the list and the first of them is shown
@@ -70,29 +69,22 @@ public:
     // The image as it is now, onto the clipboard; nothing without an image.
     void CopyImage();
 
-    // File operations on the image shown: 1 copy, 2 delete to the trash, 4 move, 5 rename. Without
-    // a runner (set by the browser) they do nothing.
-    void setFileOperations(FileOperationRunner* runner) { m_fileOperations = runner; }
-    // The desktop wallpaper, set by the browser; without it Set As Wallpaper does nothing.
-    void setWallpaper(Wallpaper* wallpaper) { m_wallpaper = wallpaper; }
     // The image shown as the desktop wallpaper (Tools menu and context menu).
     void SetAsWallpaper();
-    // Where Help Index and update find their files, and what opens them; without a launcher
-    // (set by the browser) both do nothing.
-    void setHelpServices(Launcher* launcher, const QString& programFolder);
     // Opens the help beside the program: "lorvane.chm" where one is installed, otherwise the
     // help page shipped with the program.
     void HelpIndex();
     // Starts "update/update" beside the program when it is there.
     void StartUpdate();
-    // The printing companion, set by the browser; without it printing does nothing.
-    void setPrinter(MyPrinter* printer) { m_printer = printer; }
+    // The printing companion: one printer whose settings last while the viewer is loaded.
+    const MyPrinter& printer() const { return m_printer; }
     void ShowPageSetup();
     // Prints the held image: mode 0 at the top left, 1 centred, 2 centred and fit to the page.
     void PrintCurrent(int mode);
     // The About box, without blocking; one at a time.
     void ShowAbout();
     frmAbout* aboutBox() const;
+    // File operations on the image shown: 1 copy, 2 delete to the trash, 4 move, 5 rename.
     void RunFileOperation(int opType);
     void DeleteCurrentImage();
     static bool IsFolder(const QString& path);
@@ -170,15 +162,11 @@ private:
     QSize outerSizeTwips() const;
     int toolbarHeightTwips() const;
 
-    Registry& m_registry;
-    Prompts& m_prompts;
+    const Services m_services;
     Skin* m_skin;
     ViewerHost& m_host;
-    FileOperationRunner* m_fileOperations = nullptr;
-    Wallpaper* m_wallpaper = nullptr;
-    Launcher* m_launcher = nullptr;
-    MyPrinter* m_printer = nullptr;
-    QString m_programFolder;
+    FileOperationRunner m_fileOperations;
+    MyPrinter m_printer;
     QPointer<frmAbout> m_about;
     ViewerSession m_session;
 

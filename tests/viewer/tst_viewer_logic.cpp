@@ -28,10 +28,6 @@ private Q_SLOTS:
     void mouseToolFollowsWhetherTheImageFits_data();
     void mouseToolFollowsWhetherTheImageFits();
     void layoutSubtractsTheBarInBothModes();
-    void indexOneOutsideTheListWraps_data();
-    void indexOneOutsideTheListWraps();
-    void nextAndPreviousStepOverOneEmptyEntry_data();
-    void nextAndPreviousStepOverOneEmptyEntry();
     void wheelScrollsALargeImageAndCtrlZooms_data();
     void wheelScrollsALargeImageAndCtrlZooms();
     void partsOfANotchAddUp();
@@ -199,48 +195,6 @@ void ViewerLogicTest::layoutSubtractsTheBarInBothModes() {
     QCOMPARE(layout.imageAreaHeight, 8905);
     QCOMPARE(layout.imageAreaWidth, 9000);
     QCOMPARE(layout.toolbarWidth, 9000);
-}
-
-void ViewerLogicTest::indexOneOutsideTheListWraps_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("one past the end") << 3 << 0;
-    QTest::newRow("one before the start") << -1 << 2;
-    QTest::newRow("inside") << 1 << 1;
-    QTest::newRow("two past is the caller's error, kept") << 4 << 4;
-}
-
-void ViewerLogicTest::indexOneOutsideTheListWraps() {
-    QFETCH(int, index);
-    QFETCH(int, expected);
-    QCOMPARE(NormalizeIndex(index, 3), expected);
-}
-
-void ViewerLogicTest::nextAndPreviousStepOverOneEmptyEntry_data() {
-    QTest::addColumn<QStringList>("paths");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<int>("next");  // -100: none
-    QTest::addColumn<int>("previous");
-    const int none = -100;
-    QTest::newRow("middle") << QStringList{"a", "b", "c"} << 1 << 2 << 0;
-    QTest::newRow("last has no next") << QStringList{"a", "b", "c"} << 2 << none << 1;
-    QTest::newRow("first has no previous") << QStringList{"a", "b", "c"} << 0 << 1 << none;
-    QTest::newRow("one image") << QStringList{"a"} << 0 << none << none;
-    QTest::newRow("empty entry skipped") << QStringList{"a", "", "c"} << 0 << 2 << none;
-    QTest::newRow("empty entry skipped backwards") << QStringList{"a", "", "c"} << 2 << none << 0;
-    QTest::newRow("only one empty entry skipped")
-        << QStringList{"a", "", "", "d"} << 0 << 2 << none;
-    QTest::newRow("empty last entry steps one past the end")
-        << QStringList{"a", "b", ""} << 1 << 3 << 0;
-}
-
-void ViewerLogicTest::nextAndPreviousStepOverOneEmptyEntry() {
-    QFETCH(QStringList, paths);
-    QFETCH(int, current);
-    QFETCH(int, next);
-    QFETCH(int, previous);
-    QCOMPARE(NextImageIndex(paths, current).value_or(-100), next);
-    QCOMPARE(PreviousImageIndex(paths, current).value_or(-100), previous);
 }
 
 void ViewerLogicTest::wheelScrollsALargeImageAndCtrlZooms_data() {
