@@ -149,8 +149,7 @@ Thumbnail MakeThumbnail(const QString& path) {
     return thumbnail;
 }
 
-Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache,
-                        const StandInSink& standIn) {
+Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool standInWillDo) {
     if (UsesPictureLoader(path)) {
         return pictureLoaderThumbnailOf(path);
     }
@@ -174,13 +173,13 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache,
             reason->isEmpty() ? QStringLiteral("The file could not be read as an image") : *reason;
         return thumbnail;
     }
-    if (standIn) {
+    if (standInWillDo) {
         const ThumbnailCache::Found normal = cache.findNormal(*original);
         if (!normal.image.isNull()) {
             Thumbnail blurred =
                 cellOf(normal.image, originalSize(normal), ThumbnailOrigin::StandIn);
             if (blurred.ok()) {
-                standIn(blurred);
+                return blurred;
             }
         }
     }

@@ -4,8 +4,6 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
-
 namespace lorvane {
 
 class ThumbnailCache;
@@ -27,9 +25,6 @@ struct Thumbnail {
     bool ok() const { return reason.isEmpty() && !vanished && !picture.isNull(); }
 };
 
-// Takes a stand-in picture while the real thumbnail is still being made.
-using StandInSink = std::function<void(const Thumbnail& standIn)>;
-
 // Makes the thumbnail of one image file, at its final size.
 //
 // Picture-loader files (icons, cursors, DIBs) keep the picture as loaded; one larger than the
@@ -46,15 +41,16 @@ Thumbnail MakeThumbnail(const QString& path);
 // go without it, as above):
 // - a valid large thumbnail in the cache gives the cell at once;
 // - a failure we recorded for this version of the file gives its reason at once;
-// - otherwise, while the file is decoded, a valid normal thumbnail (too small for the cell) is
-//   handed to standIn, if given, to be shown until the real one is there;
-// - the file is decoded to fit the cache's 256-pixel box (never enlarged), that image is written
-//   to the cache, and the cell is drawn from it; a file that cannot be decoded is recorded as a
-//   failure.
+// - when standInWillDo, a valid normal thumbnail (too small for the cell, so blurred) gives a
+//   stand-in (origin StandIn) at once; the caller asks again without standInWillDo for the
+//   real one;
+// - otherwise the file is decoded to fit the cache's 256-pixel box (never enlarged), that image
+//   is written to the cache, and the cell is drawn from it; a file that cannot be decoded is
+//   recorded as a failure.
 // Either way the cell is drawn from the cached image by ThumbnailGeometryFor the original's size,
 // so a thumbnail read back from the cache is the one first made. Thread-safe.
 Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache,
-                        const StandInSink& standIn = {});
+                        bool standInWillDo = false);
 
 // The cell for an image of originalSize (as shown, after any orientation) drawn from a smaller
 // copy of it (a cached thumbnail, an embedded preview). An invalid originalSize takes the copy's

@@ -287,16 +287,19 @@ void TestThumbnailCache::normalThumbnailIsOnlyAStandIn() {
     const QString original = f.sandbox.addImage(QStringLiteral("a.png"), QSize(600, 400), Qt::red);
     QVERIFY(f.writeForeign(f.normalPathOf(original), QSize(128, 85), Qt::blue, f.keysOf(original)));
 
-    QList<Thumbnail> standIns;
-    const Thumbnail made = MakeThumbnail(
-        original, f.cache, [&](const Thumbnail& standIn) { standIns.push_back(standIn); });
-    QCOMPARE(standIns.size(), 1);
-    QCOMPARE(standIns.first().origin, ThumbnailOrigin::StandIn);
-    QCOMPARE(standIns.first().picture.size(), QSize(140, 93));
-    QVERIFY(IsNear(standIns.first().picture.pixel(70, 46), Qt::blue));
+    // Asked for something quick, the blurred normal thumbnail answers (at the cell's size)...
+    const Thumbnail standIn = MakeThumbnail(original, f.cache, true);
+    QCOMPARE(standIn.origin, ThumbnailOrigin::StandIn);
+    QCOMPARE(standIn.picture.size(), QSize(140, 93));
+    QVERIFY(IsNear(standIn.picture.pixel(70, 46), Qt::blue));
+    QVERIFY(!QFileInfo::exists(f.largePathOf(original)));
+
+    // ...but it is never the thumbnail itself.
+    const Thumbnail made = MakeThumbnail(original, f.cache);
     QCOMPARE(made.origin, ThumbnailOrigin::Decoded);
     QVERIFY(IsNear(made.picture.pixel(70, 46), Qt::red));
     QVERIFY(QFileInfo::exists(f.largePathOf(original)));
+    QCOMPARE(MakeThumbnail(original, f.cache, true).origin, ThumbnailOrigin::Cache);
 }
 
 void TestThumbnailCache::changedFileGetsANewThumbnail() {
