@@ -43,8 +43,9 @@ struct Job {
     LoadPurpose purpose = LoadPurpose::OtherThumbnail;
     QSize maxSize;
     ImageLoader::PostStep postStep;
-    QSize displaySize;  // a reduced copy of frame 0 to cover this, when larger
-    bool held = false;  // decoded for the held files (want, load), not for a ticket
+    ImageLoader::Decoder decoder;  // the request's own, instead of the loader's
+    QSize displaySize;             // a reduced copy of frame 0 to cover this, when larger
+    bool held = false;             // decoded for the held files (want, load), not for a ticket
 
     enum class State { Queued, Running, Done, Dropped };
     State state = State::Queued;
@@ -135,7 +136,9 @@ LoadedImage ImageLoader::Shared::run(const Job& job) const {
     // A worker must not die on a file: whatever a decoder throws becomes the file's failure.
     try {
         DecodedImage decoded;
-        if (options.usesPictureLoader && options.usesPictureLoader(job.path)) {
+        if (job.decoder) {
+            decoded = job.decoder(job.path, job.maxSize);
+        } else if (options.usesPictureLoader && options.usesPictureLoader(job.path)) {
             loaded.viaPictureLoader = true;
             const PictureResult picture = options.pictureDecoder(job.path);
             if (picture.ok()) {
@@ -574,6 +577,7 @@ ImageLoader::Ticket ImageLoader::request(Request request) {
     JobPtr job = d->makeJob(request.path, request.purpose);
     job->maxSize = request.maxSize;
     job->postStep = std::move(request.postStep);
+    job->decoder = std::move(request.decoder);
     d->tickets.insert(job->id, job);
     const std::lock_guard lock(d->shared->mutex);
     if (!d->shared->stopping) {

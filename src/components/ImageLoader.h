@@ -100,6 +100,9 @@ public:
         LoadPurpose purpose = LoadPurpose::OtherThumbnail;
         QSize maxSize;  // a reduced decode of the first frame, never smaller; empty: whole file
         PostStep postStep;
+        // Replaces the loader's decoders, the picture loader's routing included, for this request
+        // alone: a thumbnail found in a cache needs no decode of the file at all.
+        Decoder decoder = {};
     };
 
     explicit ImageLoader(QObject* parent = nullptr);

@@ -173,6 +173,7 @@ private Q_SLOTS:
 
     // Requests
     void requestCarriesAReducedSizeAndAPostStepRunOnTheWorker();
+    void requestWithADecoderOfItsOwnDecodesNothingElse();
     void cancelledRequestIsNeverAnswered_data();
     void cancelledRequestIsNeverAnswered();
 
@@ -326,6 +327,41 @@ void LoaderTest::requestCarriesAReducedSizeAndAPostStepRunOnTheWorker() {
     const auto failure = loaded.last().at(1).value<LoadedImage>();
     QVERIFY(!failure.ok());
     QVERIFY(!failure.reason().isEmpty());
+}
+
+void LoaderTest::requestWithADecoderOfItsOwnDecodesNothingElse() {
+    RecordingDecoder recorder;
+    ImageLoader loader(recorder.options(1));
+    QSignalSpy loaded(&loader, &ImageLoader::loaded);
+    const QString photo = write(QStringLiteral("cached.png"), ti::quadrants(8, 8));
+    const QString icon = m_dir.filePath(QStringLiteral("cached.ico"));
+    QVERIFY(ti::writeFile(icon, ti::icon({{16, 16}})));
+    std::atomic<int> ownCalls{0};
+    std::atomic<QThread*> ownThread{nullptr};
+    const auto own = [&](const QString&, QSize maxSize) {
+        ++ownCalls;
+        ownThread = QThread::currentThread();
+        DecodedImage cell;
+        cell.frames = {QImage(maxSize, QImage::Format_RGB888)};
+        cell.frames.first().fill(Qt::blue);
+        return cell;
+    };
+    for (const QString& file : {photo, icon}) {
+        ImageLoader::Request request{file, LoadPurpose::VisibleThumbnail, {14, 10}, {}};
+        request.decoder = own;
+        loader.request(request);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 10000);
+    for (const QList<QVariant>& answer : std::as_const(loaded)) {
+        const auto image = answer.at(1).value<LoadedImage>();
+        QVERIFY(image.ok());
+        QVERIFY(!image.viaPictureLoader);
+        QCOMPARE(image.image->frames.first().size(), QSize(14, 10));
+    }
+    QCOMPARE(ownCalls.load(), 2);
+    QVERIFY(ownThread.load() != QThread::currentThread());
+    QCOMPARE(recorder.total(), 0);
+    QVERIFY(recorder.pictureCalls().isEmpty());
 }
 
 void LoaderTest::cancelledRequestIsNeverAnswered_data() {

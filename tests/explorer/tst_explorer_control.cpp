@@ -293,7 +293,7 @@ void TestExplorerControl::firstItemIsReportedBeforeAnyThumbnailIsMade() {
     // should that never come first, after a few seconds).
     QSemaphore firstReported;
     std::atomic_bool madeAfterReport{false};
-    f.explore.setThumbnailMaker([&](const QString& path) {
+    f.explore.setThumbnailMaker([&](const QString& path, bool) {
         if (path == first) {
             madeAfterReport = firstReported.tryAcquire(1, 5000);
         }
@@ -847,7 +847,7 @@ void TestExplorerControl::rowsOnScreenFollowScrollingAndResizing() {
     for (int i = 0; i < 90; ++i) {
         f.sandbox.addFile(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')), "x");
     }
-    f.explore.setThumbnailMaker([](const QString&) { return Thumbnail{}; });
+    f.explore.setThumbnailMaker([](const QString&, bool) { return Thumbnail{}; });
     f.explore.resize(700, 450);
     auto* list = qobject_cast<ExplorerListView*>(f.explore.lv());
     QVERIFY(list != nullptr);

@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 #include <QSemaphore>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void palettedImageKeepsItsColoursWhenReduced_data();
     void palettedImageKeepsItsColoursWhenReduced();
     void orientationTagTurnsTheThumbnail();
+    void thumbnailHasTheShapeTheViewerShows_data();
+    void thumbnailHasTheShapeTheViewerShows();
     void iconKeepsItsPictureAsLoaded();
     void undecodableFileGivesReasonAndMissingFileCountsAsVanished();
 
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void scanNamesEveryItemYieldingAfterTheFirstAndEvery20th();
     void newerRunInTheYieldOvertakesTheOlder();
     void thumbnailsOnScreenComeFirstAndFollowScrolling();
+    void standInIsShownUntilTheRealThumbnailComes();
 
     void keyReleaseRules_data();
     void keyReleaseRules();
@@ -295,6 +299,45 @@ void TestExplorerScan::orientationTagTurnsTheThumbnail() {
     QVERIFY(IsNear(made.picture.pixel(70, 166), Qt::blue));
 }
 
+void TestExplorerScan::thumbnailHasTheShapeTheViewerShows_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("scaled");
+    // An uncompressed TGA without footer, as ImageMagick writes it: Qt's TGA reader refuses it and
+    // Qt's icon reader takes its header for a cursor of 256 x 256.
+    QTest::newRow("tga 300x100") << "wide.tga" << QSize(300, 100) << QSize(140, 47);
+    QTest::newRow("tga 20x60") << "small.tga" << QSize(20, 60) << QSize(47, 140);
+    QTest::newRow("psd 100x300") << "tall.psd" << QSize(100, 300) << QSize(47, 140);
+    QTest::newRow("pcx 300x100") << "wide.pcx" << QSize(300, 100) << QSize(140, 47);
+}
+
+void TestExplorerScan::thumbnailHasTheShapeTheViewerShows() {
+    QFETCH(QString, name);
+    QFETCH(QSize, image);
+    QFETCH(QSize, scaled);
+    ExplorerSandbox sandbox;
+    const QString file = sandbox.pathOf(name);
+    QProcess convert;
+    convert.start(
+        QStringLiteral("convert"),
+        {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(image.width()).arg(image.height()),
+         QStringLiteral("xc:rgb(0,40,200)"), file});
+    QVERIFY2(convert.waitForFinished(30000) && convert.exitCode() == 0,
+             "convert (ImageMagick, which setup.sh installs) failed");
+
+    const Thumbnail made = MakeThumbnail(file);
+    QVERIFY2(made.ok(), qPrintable(made.reason));
+    const ThumbnailGeometry geometry = ThumbnailGeometryFor(image);
+    QCOMPARE(geometry.scaledSize, scaled);
+    QCOMPARE(made.picture.size(), geometry.canvasSize);
+    QVERIFY(IsNear(
+        made.picture.pixel(geometry.offset + QPoint(scaled.width() / 2, scaled.height() / 2)),
+        QColor(0, 40, 200)));
+    if (geometry.hasCanvas) {
+        QVERIFY(IsWhite(made.picture.pixel(0, 0)));
+    }
+}
+
 void TestExplorerScan::iconKeepsItsPictureAsLoaded() {
     ExplorerSandbox sandbox;
     const Thumbnail small = MakeThumbnail(sandbox.addIcon(QStringLiteral("small.ico"), 48));
@@ -368,7 +411,7 @@ void TestExplorerScan::planOfMissingFolderIsEmptyAndTrailingSeparatorChangesNoth
 namespace {
 
 // A thumbnail of one pixel, named by the path it was made for.
-Thumbnail LabelledThumbnail(const QString& path) {
+Thumbnail LabelledThumbnail(const QString& path, bool = true) {
     Thumbnail thumbnail;
     thumbnail.picture = QImage(1, 1, QImage::Format_RGB888);
     thumbnail.picture.fill(Qt::green);
@@ -400,7 +443,7 @@ struct HeldFirstJob {
     std::atomic_bool first{true};
 
     ThumbnailQueue::Maker maker() {
-        return [this](const QString& path) {
+        return [this](const QString& path, bool) {
             if (first.exchange(false)) {
                 started.release();
                 release.tryAcquire(1, 10000);
@@ -420,7 +463,7 @@ void TestExplorerScan::queueMakesEveryRequestOnce() {
             quint64(i + 1), sandbox.addImage(QStringLiteral("p%1.png").arg(i), QSize(40 + i, 30))});
     }
     requests.push_back(ThumbnailQueue::Request{8, sandbox.addCorrupt(QStringLiteral("bad.png"))});
-    ThumbnailQueue queue({}, 2);
+    ThumbnailQueue queue({}, nullptr, 2);
     QSignalSpy made(&queue, &ThumbnailQueue::made);
     queue.request(requests, ThumbnailQueue::Priority::Other);
     QTRY_COMPARE_WITH_TIMEOUT(made.count(), 8, 10000);
@@ -432,12 +475,12 @@ void TestExplorerScan::queueMakesEveryRequestOnce() {
         QCOMPARE(call.at(2).value<Thumbnail>().ok(), id != 8);
     }
     QCOMPARE(ids.size(), 8);
-    QCOMPARE(queue.waiting(), 0);
+    QCOMPARE(queue.pending(), 0);
 }
 
 void TestExplorerScan::visibleRequestsGoFirstInTheLatestOrder() {
     HeldFirstJob held;
-    ThumbnailQueue queue(held.maker(), 1);
+    ThumbnailQueue queue(held.maker(), nullptr, 1);
     QSignalSpy made(&queue, &ThumbnailQueue::made);
     queue.request(Requests({1, 2, 3, 4, 5, 6, 7, 8}), ThumbnailQueue::Priority::Other);
     QVERIFY(held.started.tryAcquire(1, 10000));
@@ -456,7 +499,7 @@ void TestExplorerScan::visibleRequestsGoFirstInTheLatestOrder() {
 
 void TestExplorerScan::cancelledRequestsDeliverNothing() {
     HeldFirstJob held;
-    auto queue = std::make_unique<ThumbnailQueue>(held.maker(), 1);
+    auto queue = std::make_unique<ThumbnailQueue>(held.maker(), nullptr, 1);
     QSignalSpy made(queue.get(), &ThumbnailQueue::made);
     queue->request(Requests({1, 2, 3, 4}), ThumbnailQueue::Priority::Other);
     QVERIFY(held.started.tryAcquire(1, 10000));
@@ -473,7 +516,7 @@ void TestExplorerScan::cancelledRequestsDeliverNothing() {
     QVERIFY(held.started.tryAcquire(1, 10000));
     queue->clear();
     held.release.release();
-    QTRY_COMPARE_WITH_TIMEOUT(queue->waiting(), 0, 10000);
+    QCOMPARE(queue->pending(), 0);
     queue.reset();
     QCoreApplication::processEvents();
     QCOMPARE(made.count(), 0);
@@ -566,7 +609,7 @@ void TestExplorerScan::thumbnailsOnScreenComeFirstAndFollowScrolling() {
     // One worker; while it makes the 16th thumbnail the user scrolls to the end of the list.
     QStringList made;
     scan.setThumbnailMaker(
-        [&](const QString& path) {
+        [&](const QString& path, bool) {
             made.push_back(path);
             if (made.size() == 16) {
                 QMetaObject::invokeMethod(
@@ -589,6 +632,42 @@ void TestExplorerScan::thumbnailsOnScreenComeFirstAndFollowScrolling() {
     }
     QCOMPARE(made, expected);
     QCOMPARE(scan.model()->kindAt(99), ExplorerItemModel::ItemKind::Thumbnail);
+}
+
+void TestExplorerScan::standInIsShownUntilTheRealThumbnailComes() {
+    ExplorerSandbox sandbox;
+    const QStringList files = AddNamedFiles(sandbox, 3);
+    ExplorerScan scan;
+    QMutex lock;
+    QStringList asked;
+    // Every file has a small cached thumbnail (blue) and a real one (red).
+    scan.setThumbnailMaker([&](const QString& path, bool standInWillDo) {
+        {
+            QMutexLocker locked(&lock);
+            asked.push_back(QStringLiteral("%1 %2").arg(QFileInfo(path).fileName(),
+                                                        standInWillDo ? "stand-in" : "real"));
+        }
+        Thumbnail thumbnail = LabelledThumbnail(path);
+        thumbnail.picture.fill(standInWillDo ? Qt::blue : Qt::red);
+        thumbnail.origin = standInWillDo ? ThumbnailOrigin::StandIn : ThumbnailOrigin::Decoded;
+        return thumbnail;
+    });
+    QStringList shown;
+    connect(scan.model(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& index) {
+        if (scan.model()->kindAt(index.row()) == ExplorerItemModel::ItemKind::Thumbnail) {
+            shown.push_back(scan.model()->pictureAt(index.row()).pixelColor(0, 0).name());
+        }
+    });
+
+    QCOMPARE(scan.run(kExplorerList, sandbox.path()), ExplorerScan::Outcome::Ended);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(scan.model()->pictureAt(row).pixelColor(0, 0), QColor(Qt::red));
+    }
+    QCOMPARE(shown.count(QColor(Qt::red).name()), 3);
+    // Every stand-in is asked for before any real thumbnail.
+    QCOMPARE(asked.mid(0, 3),
+             (QStringList{"f000.png stand-in", "f001.png stand-in", "f002.png stand-in"}));
+    QCOMPARE(asked.size(), 6);
 }
 
 void TestExplorerScan::keyReleaseRules_data() {
