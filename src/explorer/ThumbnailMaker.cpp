@@ -146,7 +146,7 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool s
     // The cell's geometry is the original's; a thumbnail that does not record the original's
     // size (the key is optional) has it read from the file's header.
     const auto originalSize = [&path](const ThumbnailCache::Found& found) {
-        return found.imageSize.isValid() ? found.imageSize : shownSizeFromHeader(path);
+        return found.imageSize.isValid() ? found.imageSize : ReadShownSize(path);
     };
     const ThumbnailCache::Found large = cache.findLarge(*original);
     if (!large.image.isNull()) {
@@ -170,7 +170,7 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool s
         }
     }
 
-    QSize shown = shownSizeFromHeader(path);
+    QSize shown = ReadShownSize(path);
     DecodedImage decoded = DecodeImageFile(path, LargeThumbnailSize(shown));
     if (!decoded.ok()) {
         Thumbnail thumbnail = failed(path, decoded.reason);
