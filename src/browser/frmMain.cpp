@@ -139,6 +139,9 @@ void frmMain::buildLayout() {
             ShowPreview(*pending);
     });
     m_imageExplore = new ImageExplore(m_services.prompts, m_Splitter1);
+    // The thumbnails are made by the program's one loader: those on screen before the preview's
+    // neighbours, the others after them.
+    m_imageExplore->setLoader(&m_services.loader);
     m_imageExplore->setObjectName(QStringLiteral("ImageExplore1"));
     m_Splitter1->addWidget(m_ImgX);
     m_Splitter1->addWidget(m_imageExplore);
@@ -259,24 +262,25 @@ void frmMain::onTreeClick() {
     const QString path = m_TV1->path();
     if (path.isEmpty())
         return;
-    m_imageExplore->ExplorePath(path);
+    explore(path);
     m_FollowSelection = true;
 }
 
 void frmMain::onFolderNotification() {
     const QString path = m_TV1->path();
     if (!path.isEmpty())
-        m_imageExplore->ExplorePath(path);
+        explore(path);
 }
 
 void frmMain::onRootSelected() {
-    m_imageExplore->ExplorePath(SpecialFolderPath(SpecialFolders::kDesktop));
+    explore(SpecialFolderPath(SpecialFolders::kDesktop));
 }
 
 void frmMain::ShowPreview(const QString& path) {
     ImageDocument& document = m_ImgX->document();
     if (path.isEmpty() || QFileInfo(path).isDir()) {
         m_pendingPreview.reset();
+        m_previewedPath.clear();
         document.Clear();
         m_services.loader.withdraw(LoadPurpose::Preview);
         return;
@@ -288,12 +292,21 @@ void frmMain::ShowPreview(const QString& path) {
         return;
     }
     m_pendingPreview.reset();
+    m_previewedPath = path;
     // A file that cannot be read leaves the preview empty, without a message. A picture-loader
     // file comes without its source path, so the viewer cannot be opened on it.
     const bool shown = document.Load(m_services.loader.load(path, LoadPurpose::Preview)).ok;
     wantPreviewNeighbours(path);
     if (shown)
         m_ImgX->setMouseTool(ImgX::MouseNone);
+}
+
+void frmMain::explore(const QString& path) {
+    m_imageExplore->ExplorePath(path);
+    // The first item is previewed as soon as it has its name, before the list has the others:
+    // its neighbours are known only now.
+    if (!m_previewedPath.isEmpty())
+        wantPreviewNeighbours(m_previewedPath);
 }
 
 void frmMain::wantPreviewNeighbours(const QString& path) {
@@ -354,7 +367,7 @@ void frmMain::OpenPreviewInViewer() {
 void frmMain::OpenItem(const QStringList& ImagePaths, int Index, const QString& sFolderPath) {
     if (!sFolderPath.isEmpty()) {
         m_TV1->setPath(sFolderPath);
-        m_imageExplore->ExplorePath(m_TV1->path());
+        explore(m_TV1->path());
         return;
     }
     const ImageList list(ImagePaths, Index);
@@ -440,7 +453,7 @@ void frmMain::CheckPath(const QString& s) {
     if (folder + QLatin1Char('/') == m_TV1->path())
         return;
     m_TV1->setPath(folder);
-    m_imageExplore->ExplorePath(m_TV1->path());
+    explore(m_TV1->path());
     m_imageExplore->SetSelectedFocus(s);
     // The selection is not reported, but the preview (and the buttons that act on it) must
     // show the image selected, not whichever item the scan reported last.

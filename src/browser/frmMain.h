@@ -59,7 +59,7 @@ public:
     void AssociateImageTypes();
     void DeassociateImageTypes();
 
-    // Unloads the viewer (and later the folder picker) and ends the process.
+    // Unloads the viewer and ends the process; the folder picker ends with the services.
     void EndMe();
 
     // True once a click in the tree has explored a folder; from then on every selection change
@@ -134,6 +134,9 @@ private:
     // The next and previous image of the explorer's list, decoded ahead so that arrowing
     // through large photos is quick.
     void wantPreviewNeighbours(const QString& path);
+    // ExplorePath, then the previewed file's neighbours in the list now complete.
+    void explore(const QString& path);
+    QString m_previewedPath;
     // A file reported while the viewer waited for its image, previewed once it has it.
     std::optional<QString> m_pendingPreview;
     QToolButton* m_cmdPrev = nullptr;

@@ -42,10 +42,10 @@ struct Job {
     QString path;
     LoadPurpose purpose = LoadPurpose::OtherThumbnail;
     QSize maxSize;
-    ImageLoader::PreStep preStep;
     ImageLoader::PostStep postStep;
-    QSize displaySize;  // a reduced copy of frame 0 to cover this, when larger
-    bool held = false;  // decoded for the held files (want, load), not for a ticket
+    ImageLoader::Decoder decoder;  // the request's own, instead of the loader's
+    QSize displaySize;             // a reduced copy of frame 0 to cover this, when larger
+    bool held = false;             // decoded for the held files (want, load), not for a ticket
 
     enum class State { Queued, Running, Done, Dropped };
     State state = State::Queued;
@@ -136,9 +136,8 @@ LoadedImage ImageLoader::Shared::run(const Job& job) const {
     // A worker must not die on a file: whatever a decoder throws becomes the file's failure.
     try {
         DecodedImage decoded;
-        std::optional<DecodedImage> readied = job.preStep ? job.preStep(job.path) : std::nullopt;
-        if (readied) {
-            decoded = std::move(*readied);
+        if (job.decoder) {
+            decoded = job.decoder(job.path, job.maxSize);
         } else if (options.usesPictureLoader && options.usesPictureLoader(job.path)) {
             loaded.viaPictureLoader = true;
             const PictureResult picture = options.pictureDecoder(job.path);
@@ -594,8 +593,8 @@ ImageLoader::Ticket ImageLoader::request(Request request) {
     d->attach();
     JobPtr job = d->makeJob(request.path, request.purpose);
     job->maxSize = request.maxSize;
-    job->preStep = std::move(request.preStep);
     job->postStep = std::move(request.postStep);
+    job->decoder = std::move(request.decoder);
     d->tickets.insert(job->id, job);
     const std::lock_guard lock(d->shared->mutex);
     if (!d->shared->stopping) {

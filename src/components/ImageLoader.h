@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "components/ImageCodecs.h"
 #include "components/PictureLoader.h"
@@ -60,7 +59,7 @@ struct LoadedImage {
 //   purpose wanted before, so that moving on drops what is no longer wanted;
 // - request() is any other decode (thumbnails: a reduced size, a post-step run on the worker),
 //   answered by loaded() with its ticket; cancel() and setPurpose() act on waiting requests. A
-//   pre-step may stand in for the decode (a thumbnail cache on disk).
+//   request may bring a decoder of its own (a thumbnail cache on disk).
 //
 // A file just put on screen is painted before anything less urgent starts: after load() for the
 // viewer (or the preview), the pool starts nothing of that purpose or below until settle() (the
@@ -79,9 +78,6 @@ public:
     // threads and on the UI thread: it must be thread-safe.
     using Decoder = std::function<DecodedImage(const QString& path, QSize maxSize)>;
     using PictureDecoder = std::function<PictureResult(const QString& path)>;
-    // Runs on the worker before the decode; an image it gives stands for the decode, which is
-    // then not made (e.g. a thumbnail found in a cache on disk). Must be thread-safe.
-    using PreStep = std::function<std::optional<DecodedImage>(const QString& path)>;
     // Runs on the worker after the decode, failed ones included; what it returns is what the UI
     // receives (e.g. a finished thumbnail cell). Must be thread-safe.
     using PostStep = std::function<DecodedImage(const LoadedImage& decoded)>;
@@ -105,7 +101,9 @@ public:
         LoadPurpose purpose = LoadPurpose::OtherThumbnail;
         QSize maxSize;  // a reduced decode of the first frame, never smaller; empty: whole file
         PostStep postStep;
-        PreStep preStep;
+        // Replaces the loader's decoders, the picture loader's routing included, for this request
+        // alone: a thumbnail found in a cache needs no decode of the file at all.
+        Decoder decoder = {};
     };
 
     explicit ImageLoader(QObject* parent = nullptr);

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void imagePathOpensTheViewerOnItsFolder();
     void aPhotoDecodedBeforeTheStartIsShownWithoutASecondDecode();
     void nonImageFileOpensTheFirstImageOfItsFolder();
+    void relativeNameStartingWithAColonOpensThatFile();
     void escapeEndsACommandLineStartAndEnterShowsTheBrowser();
     void fileInAFolderWithoutImagesOpensTheBrowser();
     void otherTextsOpenTheBrowser_data();
@@ -154,6 +155,25 @@ void LoadSequenceTest::aPhotoDecodedBeforeTheStartIsShownWithoutASecondDecode() 
     QCOMPARE(window.viewer().imgX().document().Width(), 64);
     const QMutexLocker lock(&mutex);
     QCOMPARE(decodes.count(photo), 1);
+}
+
+void LoadSequenceTest::relativeNameStartingWithAColonOpensThatFile() {
+    // Qt reads a path that starts with ":" as one of the program's resources.
+    writeImage(QStringLiteral("a.png"));
+    const QString expected = m_dir->path() + QStringLiteral("/:b.png");
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(expected, "PNG"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const StartOutcome outcome =
+        RunLoadSequence(*m_window, QStringLiteral(":b.png"), m_dir->path());
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(outcome, StartOutcome::ViewerShown);
+    frmViwer& viewer = m_window->viewer();
+    QCOMPARE(viewer.ImagePaths().size(), 2);
+    QCOMPARE(viewer.ImagePaths().value(viewer.CurrentIndex()), expected);
+    QCOMPARE(viewer.imgX().document().FileName(), expected);
 }
 
 void LoadSequenceTest::escapeEndsACommandLineStartAndEnterShowsTheBrowser() {

@@ -181,7 +181,7 @@ private Q_SLOTS:
 
     // Requests
     void requestCarriesAReducedSizeAndAPostStepRunOnTheWorker();
-    void aPreStepMayStandInForTheDecode();
+    void requestWithADecoderOfItsOwnDecodesNothingElse();
     void cancelledRequestIsNeverAnswered_data();
     void cancelledRequestIsNeverAnswered();
 
@@ -338,38 +338,39 @@ void LoaderTest::requestCarriesAReducedSizeAndAPostStepRunOnTheWorker() {
     QVERIFY(!failure.reason().isEmpty());
 }
 
-void LoaderTest::aPreStepMayStandInForTheDecode() {
+void LoaderTest::requestWithADecoderOfItsOwnDecodesNothingElse() {
     RecordingDecoder recorder;
     ImageLoader loader(recorder.options(1));
     QSignalSpy loaded(&loader, &ImageLoader::loaded);
-    const QString cached = write(QStringLiteral("cached.png"), ti::quadrants(64, 64));
-    const QString fresh = write(QStringLiteral("fresh.png"), ti::quadrants(32, 32));
-    // A cache on disk that knows `cached` only.
-    const ImageLoader::PreStep fromCache = [cached](const QString& path) {
-        std::optional<DecodedImage> found;
-        if (path == cached) {
-            found.emplace();
-            QImage stored(16, 16, QImage::Format_RGB32);
-            stored.fill(Qt::blue);
-            found->frames = {stored};
-        }
-        return found;
+    const QString photo = write(QStringLiteral("cached.png"), ti::quadrants(8, 8));
+    const QString icon = m_dir.filePath(QStringLiteral("cached.ico"));
+    QVERIFY(ti::writeFile(icon, ti::icon({{16, 16}})));
+    std::atomic<int> ownCalls{0};
+    std::atomic<QThread*> ownThread{nullptr};
+    const auto own = [&](const QString&, QSize maxSize) {
+        ++ownCalls;
+        ownThread = QThread::currentThread();
+        DecodedImage cell;
+        cell.frames = {QImage(maxSize, QImage::Format_RGB888)};
+        cell.frames.first().fill(Qt::blue);
+        return cell;
     };
-    const ImageLoader::PostStep sizeOnly = [](const LoadedImage& image) {
-        DecodedImage size;
-        size.frames = {QImage(image.image->frames.first().size(), QImage::Format_Mono)};
-        return size;
-    };
-    for (const QString& file : {cached, fresh}) {
-        ImageLoader::Request request = asked(file, LoadPurpose::VisibleThumbnail);
-        request.preStep = fromCache;
-        request.postStep = sizeOnly;
+    for (const QString& file : {photo, icon}) {
+        ImageLoader::Request request{file, LoadPurpose::VisibleThumbnail, {14, 10}, {}};
+        request.decoder = own;
         loader.request(request);
     }
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 10000);
-    QCOMPARE(loaded.at(0).at(1).value<LoadedImage>().image->frames.first().size(), QSize(16, 16));
-    QCOMPARE(loaded.at(1).at(1).value<LoadedImage>().image->frames.first().size(), QSize(32, 32));
-    QCOMPARE(recorder.order(), QStringList{fresh});
+    for (const QList<QVariant>& answer : std::as_const(loaded)) {
+        const auto image = answer.at(1).value<LoadedImage>();
+        QVERIFY(image.ok());
+        QVERIFY(!image.viaPictureLoader);
+        QCOMPARE(image.image->frames.first().size(), QSize(14, 10));
+    }
+    QCOMPARE(ownCalls.load(), 2);
+    QVERIFY(ownThread.load() != QThread::currentThread());
+    QCOMPARE(recorder.total(), 0);
+    QVERIFY(recorder.pictureCalls().isEmpty());
 }
 
 void LoaderTest::cancelledRequestIsNeverAnswered_data() {
