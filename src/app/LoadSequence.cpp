@@ -57,8 +57,8 @@ StartOutcome RunLoadSequence(frmMain& window, const QString& commandText,
     if (plan.kind == StartKind::OpenViewer) {
         // A relative argument is taken from the folder the program was started in; listing
         // its bare parent ("") would list the root folder instead.
-        const QString path =
-            QFileInfo(plan.path).isRelative() ? QFileInfo(plan.path).absoluteFilePath() : plan.path;
+        const QFileInfo given(FileSystemPath(plan.path));
+        const QString path = given.isRelative() ? given.absoluteFilePath() : plan.path;
         const QStringList imagePaths = GetImageList(NormalizedExtList(QString(ExplorerExtensions)),
                                                     ParentFolderOf(path), QStringLiteral("*.*"));
         // A non-image file in a folder without images: nothing to view, so browse instead.

@@ -63,7 +63,7 @@ public:
     void AssociateImageTypes();
     void DeassociateImageTypes();
 
-    // Unloads the viewer (and later the folder picker) and ends the process.
+    // Unloads the viewer and ends the process; the folder picker ends with the services.
     void EndMe();
 
     // True once a click in the tree has explored a folder; from then on every selection change

@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QPainter>
 
 #include <optional>
@@ -25,18 +23,6 @@ Thumbnail failed(const QString& path, const QString& reason) {
     thumbnail.vanished = !QFileInfo::exists(path);
     thumbnail.reason = reason;
     return thumbnail;
-}
-
-// The size of the image as it will be shown, read from the header alone; invalid when no
-// reader can tell without decoding.
-QSize shownSizeFromHeader(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90)) {
-        size.transpose();
-    }
-    return size;
 }
 
 bool isPortrait(QSize size) {
@@ -146,7 +132,7 @@ Thumbnail MakeThumbnail(const QString& path) {
     }
 
     // The geometry depends on the full size, which a reduced decode no longer shows exactly.
-    QSize shown = shownSizeFromHeader(path);
+    QSize shown = ReadShownSize(path);
     ThumbnailGeometry geometry = ThumbnailGeometryFor(shown);
     DecodedImage decoded =
         DecodeImageFile(path, geometry.scaledSize.isEmpty() ? QSize() : geometry.scaledSize);
@@ -175,7 +161,7 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool s
     // The cell's geometry is the original's; a thumbnail that does not record the original's
     // size (the key is optional) has it read from the file's header.
     const auto originalSize = [&path](const ThumbnailCache::Found& found) {
-        return found.imageSize.isValid() ? found.imageSize : shownSizeFromHeader(path);
+        return found.imageSize.isValid() ? found.imageSize : ReadShownSize(path);
     };
     const ThumbnailCache::Found large = cache.findLarge(*original);
     if (!large.image.isNull()) {
@@ -207,7 +193,7 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool s
         }
     }
 
-    QSize shown = shownSizeFromHeader(path);
+    QSize shown = ReadShownSize(path);
     DecodedImage decoded = DecodeImageFile(path, LargeThumbnailSize(shown));
     if (!decoded.ok()) {
         Thumbnail thumbnail = failed(path, decoded.reason);

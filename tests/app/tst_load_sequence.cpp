@@ -28,6 +28,7 @@ private Q_SLOTS:
     void theAssociationStepWorksOnTheServicesGiven();
     void imagePathOpensTheViewerOnItsFolder();
     void nonImageFileOpensTheFirstImageOfItsFolder();
+    void relativeNameStartingWithAColonOpensThatFile();
     void escapeEndsACommandLineStartAndEnterShowsTheBrowser();
     void fileInAFolderWithoutImagesOpensTheBrowser();
     void otherTextsOpenTheBrowser_data();
@@ -114,6 +115,25 @@ void LoadSequenceTest::imagePathOpensTheViewerOnItsFolder() {
     QCOMPARE(viewer.CurrentIndex(), 1);
     QCOMPARE(viewer.imgX().document().FileName(), target);
     QVERIFY(viewer.IsFullScreen());  // default settings
+}
+
+void LoadSequenceTest::relativeNameStartingWithAColonOpensThatFile() {
+    // Qt reads a path that starts with ":" as one of the program's resources.
+    writeImage(QStringLiteral("a.png"));
+    const QString expected = m_dir->path() + QStringLiteral("/:b.png");
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(expected, "PNG"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const StartOutcome outcome =
+        RunLoadSequence(*m_window, QStringLiteral(":b.png"), m_dir->path());
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(outcome, StartOutcome::ViewerShown);
+    frmViwer& viewer = m_window->viewer();
+    QCOMPARE(viewer.ImagePaths().size(), 2);
+    QCOMPARE(viewer.ImagePaths().value(viewer.CurrentIndex()), expected);
+    QCOMPARE(viewer.imgX().document().FileName(), expected);
 }
 
 void LoadSequenceTest::escapeEndsACommandLineStartAndEnterShowsTheBrowser() {

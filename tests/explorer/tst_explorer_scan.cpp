@@ -63,6 +63,8 @@ private Q_SLOTS:
     void palettedImageKeepsItsColoursWhenReduced_data();
     void palettedImageKeepsItsColoursWhenReduced();
     void orientationTagTurnsTheThumbnail();
+    void thumbnailHasTheShapeTheViewerShows_data();
+    void thumbnailHasTheShapeTheViewerShows();
     void iconKeepsItsPictureAsLoaded();
     void undecodableFileGivesReasonAndMissingFileCountsAsVanished();
 
@@ -298,6 +300,45 @@ void TestExplorerScan::orientationTagTurnsTheThumbnail() {
     QCOMPARE(made.picture.size(), QSize(140, 187));
     QVERIFY(IsNear(made.picture.pixel(70, 20), Qt::red));
     QVERIFY(IsNear(made.picture.pixel(70, 166), Qt::blue));
+}
+
+void TestExplorerScan::thumbnailHasTheShapeTheViewerShows_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("scaled");
+    // An uncompressed TGA without footer, as ImageMagick writes it: Qt's TGA reader refuses it and
+    // Qt's icon reader takes its header for a cursor of 256 x 256.
+    QTest::newRow("tga 300x100") << "wide.tga" << QSize(300, 100) << QSize(140, 47);
+    QTest::newRow("tga 20x60") << "small.tga" << QSize(20, 60) << QSize(47, 140);
+    QTest::newRow("psd 100x300") << "tall.psd" << QSize(100, 300) << QSize(47, 140);
+    QTest::newRow("pcx 300x100") << "wide.pcx" << QSize(300, 100) << QSize(140, 47);
+}
+
+void TestExplorerScan::thumbnailHasTheShapeTheViewerShows() {
+    QFETCH(QString, name);
+    QFETCH(QSize, image);
+    QFETCH(QSize, scaled);
+    ExplorerSandbox sandbox;
+    const QString file = sandbox.pathOf(name);
+    QProcess convert;
+    convert.start(
+        QStringLiteral("convert"),
+        {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(image.width()).arg(image.height()),
+         QStringLiteral("xc:rgb(0,40,200)"), file});
+    QVERIFY2(convert.waitForFinished(30000) && convert.exitCode() == 0,
+             "convert (ImageMagick, which setup.sh installs) failed");
+
+    const Thumbnail made = MakeThumbnail(file);
+    QVERIFY2(made.ok(), qPrintable(made.reason));
+    const ThumbnailGeometry geometry = ThumbnailGeometryFor(image);
+    QCOMPARE(geometry.scaledSize, scaled);
+    QCOMPARE(made.picture.size(), geometry.canvasSize);
+    QVERIFY(IsNear(
+        made.picture.pixel(geometry.offset + QPoint(scaled.width() / 2, scaled.height() / 2)),
+        QColor(0, 40, 200)));
+    if (geometry.hasCanvas) {
+        QVERIFY(IsWhite(made.picture.pixel(0, 0)));
+    }
 }
 
 void TestExplorerScan::iconKeepsItsPictureAsLoaded() {
