@@ -37,8 +37,12 @@ const Command kCommands[] = {
     {"preview-step",
      "preview-step FOLDER [--steps N] [--pause MS]  browser preview times, item to item", true,
      lorvane::bench::runPreviewStep},
-    {"thumbnails", "thumbnails FOLDER [--runs N]  explorer thumbnails of a folder, memory", true,
-     lorvane::bench::runThumbnails},
+    {"thumbnails",
+     "thumbnails FOLDER [--runs N]  explorer thumbnails of a folder, first and second visit, "
+     "memory",
+     true, lorvane::bench::runThumbnails},
+    {"thumbnails-once", "thumbnails-once FOLDER  (used by thumbnails) one visit in this process",
+     true, lorvane::bench::runThumbnailsOnce},
     {"list", "list FOLDER  explorer list at full length, scrolling through it", true,
      lorvane::bench::runList},
 };

@@ -7,9 +7,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <array>
+#include <cstdio>
 
 namespace lorvane {
 
@@ -288,14 +289,20 @@ bool ThumbnailCache::store(const QString& folder, const Original& original, cons
     }
     png.insert(kAfterHeader, text);
 
-    QSaveFile file(folder + QLatin1Char('/') + FileNameOf(original.uri));
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-        file.write(png) != png.size()) {
-        file.cancelWriting();
+    // Written under a temporary name beside the final one (made 0600) and renamed over it, so
+    // no reader sees half a file. Not synced to disk first: a thumbnail lost to a crash is made
+    // again, and a sync for each of thousands of them would cost more than making them.
+    QTemporaryFile file(folder + QStringLiteral("/.lorvane-XXXXXX.png"));
+    if (!file.open() || file.write(png) != png.size() || !file.flush()) {
         return false;
     }
-    return file.commit();
+    const QString target = folder + QLatin1Char('/') + FileNameOf(original.uri);
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        return false;
+    }
+    file.setAutoRemove(false);
+    return true;
 }
 
 }  // namespace lorvane

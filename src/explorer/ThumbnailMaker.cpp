@@ -1,5 +1,6 @@
 #include "explorer/ThumbnailMaker.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -7,6 +8,7 @@
 
 #include "components/ImageCodecs.h"
 #include "components/PictureLoader.h"
+#include "explorer/ExifPreview.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/ThumbnailCache.h"
 #include "explorer/ThumbnailGeometry.h"
@@ -73,6 +75,19 @@ Thumbnail pictureLoaderThumbnailOf(const QString& path) {
     Thumbnail thumbnail;
     thumbnail.picture = pictureLoaderThumbnail(std::move(loaded.picture));
     return thumbnail;
+}
+
+QByteArray fileHead(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    // A JPEG's head only; anything else is not read further.
+    QByteArray head = file.read(3);
+    if (head != QByteArrayView("\xFF\xD8\xFF", 3)) {
+        return {};
+    }
+    return head + file.read(kJpegHeadBytes - head.size());
 }
 
 Thumbnail cellOf(const QImage& copy, QSize originalSize, ThumbnailOrigin origin) {
@@ -157,6 +172,14 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool s
         thumbnail.origin = ThumbnailOrigin::Cache;
         thumbnail.reason =
             reason->isEmpty() ? QStringLiteral("The file could not be read as an image") : *reason;
+        return thumbnail;
+    }
+    // A camera's own preview, when it is good enough, costs a fraction of a millisecond against
+    // tens for the decode. It stays out of the cache: it is smaller than the cache's thumbnails.
+    if (const QImage cell = CellFromExifPreview(ReadJpegHead(fileHead(path))); !cell.isNull()) {
+        Thumbnail thumbnail;
+        thumbnail.origin = ThumbnailOrigin::EmbeddedPreview;
+        thumbnail.picture = cell;
         return thumbnail;
     }
     if (standInWillDo) {

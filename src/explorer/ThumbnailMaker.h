@@ -41,6 +41,8 @@ Thumbnail MakeThumbnail(const QString& path);
 // go without it, as above):
 // - a valid large thumbnail in the cache gives the cell at once;
 // - a failure we recorded for this version of the file gives its reason at once;
+// - a JPEG's EXIF preview, when it is large enough and of the picture's proportions, gives the
+//   cell (origin EmbeddedPreview, not written to the cache; see CellFromExifPreview);
 // - when standInWillDo, a valid normal thumbnail (too small for the cell, so blurred) gives a
 //   stand-in (origin StandIn) at once; the caller asks again without standInWillDo for the
 //   real one;
