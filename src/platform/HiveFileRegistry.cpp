@@ -1,7 +1,8 @@
 #include "platform/HiveFileRegistry.h"
 
+#include "platform/FileLock.h"
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,41 +20,6 @@ namespace lorvane {
 Q_LOGGING_CATEGORY(lcHiveFile, "lorvane.platform.registry")
 
 namespace {
-
-// An exclusive flock on the sibling lock file, held for one read-modify-write. The hive file
-// itself cannot carry the lock: it is replaced by a rename on every write.
-class HiveLock {
-public:
-    explicit HiveLock(const QString& path) {
-        const QByteArray name = QFile::encodeName(path);
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0) {
-            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        }
-        if (m_fd < 0) {
-            return;
-        }
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-        }
-    }
-    ~HiveLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-
-    bool isLocked() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 // Root passes every access() test, so a file or folder with no write bit at all counts as
 // read-only too: that is how a read-only hive is made, and it should hold for every user.
@@ -203,7 +169,7 @@ const RegistryHive& HiveFileRegistry::readHive() const {
         // Only a writer may rename the broken file, and only under the lock, so that it is never
         // a good file someone else has just written that gets moved aside.
         if (isWritable()) {
-            const HiveLock lock(m_path + QStringLiteral(".lock"));
+            const ExclusiveFileLock lock(m_path + QStringLiteral(".lock"));
             if (lock.isLocked()) {
                 if (const auto hive = loadLocked()) {
                     useHive(*hive, statFile());
@@ -246,7 +212,7 @@ long HiveFileRegistry::modifyHive(const std::function<long(RegistryHive&)>& chan
     if (!isWritable() || !QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         return RegError::AccessDenied;
     }
-    const HiveLock lock(m_path + QStringLiteral(".lock"));
+    const ExclusiveFileLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.isLocked()) {
         return RegError::AccessDenied;
     }
