@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace lorvane {
 
 // An exclusive lock (flock) on a lock file of its own, held from construction to destruction, for
@@ -18,6 +20,13 @@ public:
 
     // False when the lock file could be neither created nor opened.
     bool isLocked() const { return m_fd >= 0; }
+
+    // A count of the changes made under the lock, kept in the lock file: every writer advances
+    // it while it holds the lock, so that a holder can tell whether anyone wrote since it last
+    // looked without reading the locked-for file again. Nothing when it cannot be read.
+    std::optional<quint64> changeCount() const;
+    // False when the count cannot be written (a read-only lock file).
+    bool setChangeCount(quint64 count);
 
 private:
     int m_fd = -1;

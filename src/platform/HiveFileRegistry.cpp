@@ -90,10 +90,12 @@ HiveFileRegistry::FileContent HiveFileRegistry::readFile() const {
     return content;
 }
 
-void HiveFileRegistry::useHive(const RegistryHive& hive,
-                               const std::optional<FileStamp>& stamp) const {
+void HiveFileRegistry::useHive(const RegistryHive& hive, const std::optional<FileStamp>& stamp,
+                               bool faithful, std::optional<quint64> changeCount) const {
     m_hive = hive;
     m_stamp = stamp;
+    m_faithful = faithful;
+    m_changeCount = faithful ? changeCount : std::nullopt;
 }
 
 void HiveFileRegistry::warnOnce(const std::optional<FileStamp>& stamp,
@@ -153,7 +155,7 @@ std::optional<RegistryHive> HiveFileRegistry::loadLocked() const {
 const RegistryHive& HiveFileRegistry::readHive() const {
     const std::optional<FileStamp> stamp = statFile();
     if (!stamp) {
-        useHive(RegistryHive(), std::nullopt);
+        useHive(RegistryHive(), std::nullopt, true, std::nullopt);
         return m_hive;
     }
     if (m_stamp == stamp) {
@@ -163,7 +165,7 @@ const RegistryHive& HiveFileRegistry::readHive() const {
     if (content.readable && content.stamp) {
         RegistryHiveParse parsed = RegistryHive::fromRegFile(content.bytes);
         if (parsed.hive) {
-            useHive(*parsed.hive, content.stamp);
+            useHive(*parsed.hive, content.stamp, true, std::nullopt);
             return m_hive;
         }
         // Only a writer may rename the broken file, and only under the lock, so that it is never
@@ -172,7 +174,7 @@ const RegistryHive& HiveFileRegistry::readHive() const {
             const ExclusiveFileLock lock(m_path + QStringLiteral(".lock"));
             if (lock.isLocked()) {
                 if (const auto hive = loadLocked()) {
-                    useHive(*hive, statFile());
+                    useHive(*hive, statFile(), true, std::nullopt);
                     return m_hive;
                 }
             }
@@ -187,7 +189,7 @@ const RegistryHive& HiveFileRegistry::readHive() const {
                                 "empty registry is used.")
                      .arg(m_path));
     }
-    useHive(RegistryHive(), content.stamp);
+    useHive(RegistryHive(), content.stamp, false, std::nullopt);
     return m_hive;
 }
 
@@ -212,11 +214,20 @@ long HiveFileRegistry::modifyHive(const std::function<long(RegistryHive&)>& chan
     if (!isWritable() || !QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         return RegError::AccessDenied;
     }
-    const ExclusiveFileLock lock(m_path + QStringLiteral(".lock"));
+    ExclusiveFileLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.isLocked()) {
         return RegError::AccessDenied;
     }
-    std::optional<RegistryHive> hive = loadLocked();
+    // The hive in memory is the file as long as nobody has written since: the same change count
+    // in the lock file and the same file. Parsing a large hive again on every change would make
+    // each change cost as much as reading the whole file.
+    const std::optional<quint64> count = lock.changeCount();
+    std::optional<RegistryHive> hive;
+    if (m_faithful && count && m_changeCount == count && statFile() == m_stamp) {
+        hive = m_hive;
+    } else {
+        hive = loadLocked();
+    }
     if (!hive) {
         return RegError::AccessDenied;
     }
@@ -225,6 +236,7 @@ long HiveFileRegistry::modifyHive(const std::function<long(RegistryHive&)>& chan
     if (error != RegError::Success) {
         return error;
     }
+    std::optional<quint64> countNow = count;
     if (*hive != before) {
         const QByteArray bytes = hive->toRegFile();
         if (bytes.size() > RegistryHive::kMaxFileSize) {
@@ -233,10 +245,16 @@ long HiveFileRegistry::modifyHive(const std::function<long(RegistryHive&)>& chan
         QSaveFile file(m_path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
             !file.commit()) {
+            // The file may or may not be the new one: read it again next time.
+            m_faithful = false;
             return RegError::RegistryIoFailed;
         }
+        countNow = count ? std::optional<quint64>(*count + 1) : std::nullopt;
+        if (countNow && !lock.setChangeCount(*countNow)) {
+            countNow.reset();
+        }
     }
-    useHive(*hive, statFile());
+    useHive(*hive, statFile(), true, countNow);
     return RegError::Success;
 }
 
