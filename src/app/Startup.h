@@ -48,6 +48,11 @@ QString CommandTextFromArguments(const QStringList& argsAfterProgram);
 // Drive roots ("C:\") are tested against the drive list where the platform has drives.
 bool IsExistingPath(const QString& text);
 
+// The text as a path for Qt's file classes, which read a path that starts with ":" as one of the
+// program's own resources: a file named ":a.jpg" in the working folder is reached as "./:a.jpg".
+// Every other text is returned as it is.
+QString FileSystemPath(const QString& text);
+
 // The text before its last "/"; empty when there is none ("/photo.jpg" gives "", which the
 // folder listing reads as the root folder). The text is not made absolute first.
 QString ParentFolderOf(const QString& text);
@@ -56,6 +61,15 @@ QString ParentFolderOf(const QString& text);
 // "/Associate x" are not switches and go through the path test. pathExists is IsExistingPath
 // outside tests.
 StartPlan PlanStart(const QString& commandText, const PathTest& pathExists = IsExistingPath);
+
+// The image the viewer is opened on: the plan's path, made absolute from the folder the program
+// was started in (listing a relative path's bare parent "" would list the root folder instead).
+QString ViewerStartPath(const StartPlan& plan);
+
+// The photo a start opens in the viewer (ViewerStartPath) when it may be decoded before the
+// application object exists: a listed image file whose bytes begin as a JPEG, since our JPEG
+// decoder loads no Qt plug-in. Empty for every other start and file.
+QString EarlyPhotoPath(const QString& commandText, const PathTest& pathExists = IsExistingPath);
 
 // The lowest position whose entry equals path exactly (case-sensitive, whole string); 0 when none
 // does. Only positions a signed 16-bit index can address are searched.

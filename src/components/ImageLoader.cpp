@@ -43,8 +43,9 @@ struct Job {
     LoadPurpose purpose = LoadPurpose::OtherThumbnail;
     QSize maxSize;
     ImageLoader::PostStep postStep;
-    QSize displaySize;  // a reduced copy of frame 0 to cover this, when larger
-    bool held = false;  // decoded for the held files (want, load), not for a ticket
+    ImageLoader::Decoder decoder;  // the request's own, instead of the loader's
+    QSize displaySize;             // a reduced copy of frame 0 to cover this, when larger
+    bool held = false;             // decoded for the held files (want, load), not for a ticket
 
     enum class State { Queued, Running, Done, Dropped };
     State state = State::Queued;
@@ -135,7 +136,9 @@ LoadedImage ImageLoader::Shared::run(const Job& job) const {
     // A worker must not die on a file: whatever a decoder throws becomes the file's failure.
     try {
         DecodedImage decoded;
-        if (options.usesPictureLoader && options.usesPictureLoader(job.path)) {
+        if (job.decoder) {
+            decoded = job.decoder(job.path, job.maxSize);
+        } else if (options.usesPictureLoader && options.usesPictureLoader(job.path)) {
             loaded.viaPictureLoader = true;
             const PictureResult picture = options.pictureDecoder(job.path);
             if (picture.ok()) {
@@ -410,6 +413,8 @@ LoadedImage ImageLoader::Private::awaitOrRun(const JobPtr& job, LoadPurpose purp
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         waitLoop = nullptr;
         awaited.reset();
+        QMetaObject::invokeMethod(
+            q, [loader = q] { Q_EMIT loader->waitFinished(); }, Qt::QueuedConnection);
     }
     const std::lock_guard lock(shared->mutex);
     return job->result;
@@ -520,6 +525,16 @@ bool ImageLoader::isWaiting() const {
     return d->waitLoop != nullptr;
 }
 
+LoadedImage ImageLoader::decodeNow(const QString& path) {
+    d->attach();
+    const qsizetype index = d->indexOf(path);
+    if (index >= 0 && d->entries.at(index).hasResult &&
+        d->entries.at(index).stamp == StampOf(path)) {
+        return d->entries.at(index).result;
+    }
+    return d->runHere(path, LoadPurpose::OnScreen);
+}
+
 void ImageLoader::want(LoadPurpose purpose, const QStringList& paths) {
     d->attach();
     QStringList wanted;
@@ -569,11 +584,17 @@ void ImageLoader::want(LoadPurpose purpose, const QStringList& paths) {
     d->enforceCap();
 }
 
+void ImageLoader::withdraw(LoadPurpose purpose) {
+    d->shown[rankOf(purpose)].clear();
+    want(purpose, {});
+}
+
 ImageLoader::Ticket ImageLoader::request(Request request) {
     d->attach();
     JobPtr job = d->makeJob(request.path, request.purpose);
     job->maxSize = request.maxSize;
     job->postStep = std::move(request.postStep);
+    job->decoder = std::move(request.decoder);
     d->tickets.insert(job->id, job);
     const std::lock_guard lock(d->shared->mutex);
     if (!d->shared->stopping) {

@@ -6,10 +6,12 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
 
 #include "explorer/ExplorerItemModel.h"
 #include "explorer/ExplorerPictures.h"
 #include "explorer/ScanPlan.h"
+#include "explorer/ThumbnailCache.h"
 
 namespace lorvane {
 
@@ -44,9 +46,21 @@ void ExplorerScan::setThumbnailMaker(ThumbnailQueue::Maker maker, int threads) {
     m_queueOutdated = true;
 }
 
+void ExplorerScan::setLoader(ImageLoader* loader) {
+    m_loader = loader;
+    m_queueOutdated = true;
+}
+
 void ExplorerScan::makeQueue() {
     delete m_queue;
-    m_queue = new ThumbnailQueue(m_maker, m_threads, this);
+    ThumbnailQueue::Maker maker = m_maker;
+    if (!maker) {
+        maker = [cache = std::make_shared<const ThumbnailCache>(ThumbnailCache::DefaultRoot())](
+                    const QString& path, bool standInWillDo) {
+            return MakeThumbnail(path, *cache, standInWillDo);
+        };
+    }
+    m_queue = new ThumbnailQueue(std::move(maker), m_loader, m_threads, this);
     connect(m_queue, &ThumbnailQueue::made, this, &ExplorerScan::onMade);
     m_queueOutdated = false;
 }
@@ -100,7 +114,7 @@ ExplorerScan::Outcome ExplorerScan::run(const QString& extList, const QString& p
         const quint64 id = firstId + quint64(i);
         m_pending.insert(id);
         (i >= m_firstVisible && i <= lastVisible ? onScreen : others)
-            .push_back(ThumbnailQueue::Request{id, entries.at(i).path});
+            .push_back(ThumbnailQueue::Request{id, entries.at(i).path, true, false});
     }
     m_queue->request(onScreen, ThumbnailQueue::Priority::Visible);
     m_queue->request(others, ThumbnailQueue::Priority::Other);
@@ -190,6 +204,19 @@ void ExplorerScan::onMade(quint64 id, const QString& path, const Thumbnail& thum
     if (row < 0) {
         return;  // the item left the list, or belonged to an older run
     }
+    if (thumbnail.origin == ThumbnailOrigin::StandIn) {
+        // Shown where nothing better is yet; the real thumbnail is asked for behind every first
+        // answer of its priority, so the screen fills with stand-ins first.
+        const bool visible = row >= m_firstVisible && row <= m_lastVisible;
+        m_queue->request(
+            {ThumbnailQueue::Request{id, path, false, !m_pending.contains(id)}},
+            visible ? ThumbnailQueue::Priority::Visible : ThumbnailQueue::Priority::Other);
+        if (m_model->kindAt(row) == ExplorerItemModel::ItemKind::Image &&
+            m_model->pathAt(row) == path) {
+            m_model->fillThumbnail(row, path, thumbnail.picture);
+        }
+        return;
+    }
     if (m_model->kindAt(row) == ExplorerItemModel::ItemKind::Placeholder) {
         m_early.insert(id, thumbnail);
         return;
@@ -241,11 +268,13 @@ void ExplorerScan::renameItem(int row, const QString& newPath) {
         return;
     }
     m_model->renameItem(row, newPath);
-    if (m_model->kindAt(row) == ExplorerItemModel::ItemKind::Image) {
+    const quint64 id = m_model->idAt(row);
+    const bool visible = row >= m_firstVisible && row <= m_lastVisible;
+    if (m_model->kindAt(row) == ExplorerItemModel::ItemKind::Image &&
+        (visible || m_pending.contains(id))) {
         // Whatever is being made for the old path is dropped when it comes.
-        const bool visible = row >= m_firstVisible && row <= m_lastVisible;
         m_queue->request(
-            {ThumbnailQueue::Request{m_model->idAt(row), newPath}},
+            {ThumbnailQueue::Request{id, newPath, true, !m_pending.contains(id)}},
             visible ? ThumbnailQueue::Priority::Visible : ThumbnailQueue::Priority::Other);
     }
 }
@@ -253,6 +282,7 @@ void ExplorerScan::renameItem(int row, const QString& newPath) {
 void ExplorerScan::setVisibleRows(int first, int last) {
     m_firstVisible = std::max(0, first);
     m_lastVisible = last;
+    m_model->markShown(m_firstVisible, m_lastVisible);
     prioritiseVisible();
 }
 
@@ -260,12 +290,20 @@ void ExplorerScan::prioritiseVisible() {
     QList<ThumbnailQueue::Request> visible;
     const int last = std::min(m_lastVisible, m_model->rowCount() - 1);
     for (int row = m_firstVisible; row <= last; ++row) {
-        // Placeholders and images without their picture were asked for under their ids already;
-        // the queue moves those still waiting to the front.
-        const ExplorerItemModel::ItemKind kind = m_model->kindAt(row);
-        if (kind == ExplorerItemModel::ItemKind::Placeholder ||
-            kind == ExplorerItemModel::ItemKind::Image) {
-            visible.push_back(ThumbnailQueue::Request{m_model->idAt(row), QString()});
+        // Placeholders and images still to be made this run were asked for under their ids
+        // already: the queue moves them to the front. An image whose thumbnail was dropped to
+        // keep within the memory budget is read back, wanted only while it stays on screen.
+        const quint64 id = m_model->idAt(row);
+        switch (m_model->kindAt(row)) {
+            case ExplorerItemModel::ItemKind::Placeholder:
+                visible.push_back(ThumbnailQueue::Request{id, QString(), true, false});
+                break;
+            case ExplorerItemModel::ItemKind::Image:
+                visible.push_back(ThumbnailQueue::Request{id, m_model->pathAt(row), true,
+                                                          !m_pending.contains(id)});
+                break;
+            default:
+                break;
         }
     }
     m_queue->prioritise(visible);

@@ -24,8 +24,10 @@ class ExplorerItemModel;
 // the loading picture), yielding after the first item and every 20th; once the first item is
 // filled and the scan has yielded, firstItemFilled() tells the host to select and report it. The
 // thumbnails are asked for right after the listing, those on screen first (setVisibleRows), and
-// replace the loading pictures as they come, in whatever order; run() returns when every image
-// has its thumbnail or its broken-image picture, or has left the list because its file is gone.
+// replace the loading pictures as they come, in whatever order (a blurred stand-in from the
+// cache's small thumbnails first, where there is one and no large one); run() returns when every
+// image has its thumbnail or its broken-image picture, or has left the list because its file is
+// gone.
 //
 // A run started while another waits or yields (a newer folder chosen meanwhile, also from a slot
 // the older run's changes called) makes the older one stale: it changes nothing more and returns
@@ -47,9 +49,12 @@ public:
     // What lets pending events run at the yield points; QCoreApplication::processEvents unless
     // set.
     void setYield(std::function<void()> yield);
-    // What makes each thumbnail, on how many threads (MakeThumbnail, one per core, unless set).
-    // Takes effect for the next run.
+    // What makes each thumbnail (MakeThumbnail through the shared cache at
+    // ThumbnailCache::DefaultRoot() unless set), on which loader (the program's, or without one
+    // a loader of the scan's own with `threads` workers, one per core when 0). Takes effect for
+    // the next run.
     void setThumbnailMaker(ThumbnailQueue::Maker maker, int threads = 0);
+    void setLoader(ImageLoader* loader);
 
     // Shows the folder (see above). extList: the installed extension list (HasListedExtension).
     Outcome run(const QString& extList, const QString& path);
@@ -88,6 +93,7 @@ private:
     ExplorerItemModel* m_model = nullptr;
     ThumbnailQueue* m_queue = nullptr;
     ThumbnailQueue::Maker m_maker;
+    ImageLoader* m_loader = nullptr;
     int m_threads = 0;
     bool m_queueOutdated = false;
     std::function<void()> m_yield;

@@ -113,6 +113,10 @@ void ImageExplore::setThumbnailMaker(ThumbnailQueue::Maker maker, int threads) {
     m_scan->setThumbnailMaker(std::move(maker), threads);
 }
 
+void ImageExplore::setLoader(ImageLoader* loader) {
+    m_scan->setLoader(loader);
+}
+
 void ImageExplore::setKeyStateQuery(std::function<Qt::KeyboardModifiers()> query) {
     m_keyState = std::move(query);
 }

@@ -17,6 +17,7 @@ namespace lorvane {
 class ExplorerItemDelegate;
 class ExplorerItemModel;
 class ExplorerScan;
+class ImageLoader;
 class ExplorerListView;
 class Prompts;
 
@@ -95,9 +96,12 @@ public:
     // The key state read when a menu entry is chosen (Delete is permanent with Shift held).
     // Defaults to the platform's; tests script it.
     void setKeyStateQuery(std::function<Qt::KeyboardModifiers()> query);
-    // What makes each thumbnail, on how many worker threads (MakeThumbnail, one per core,
-    // unless set). Tests slow it down.
+    // What makes each thumbnail, on how many worker threads (MakeThumbnail through the shared
+    // cache, one thread per core, unless set). Tests slow it down.
     void setThumbnailMaker(ThumbnailQueue::Maker maker, int threads = 0);
+    // The program's image loader, whose workers make the thumbnails; without one the control
+    // has a loader of its own.
+    void setLoader(ImageLoader* loader);
 
 Q_SIGNALS:
     // The path of the item now selected, or "" when a new folder starts to show.

@@ -1,176 +1,150 @@
 #include "explorer/ThumbnailQueue.h"
 
-#include <QMetaObject>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QSet>
-#include <QThread>
-
-#include <algorithm>
-#include <map>
+#include <utility>
 
 namespace lorvane {
 
-// What the workers share with the queue. A worker may outlive the queue's interest in its result
-// (it cannot be stopped while making a thumbnail), so it holds this, not the queue.
-struct ThumbnailQueue::Shared {
-    Maker maker;
-    int maxWorkers = 1;
+namespace {
 
-    QMutex mutex;
-    // Guarded by mutex from here on.
-    QList<Request> visible;            // first to make first
-    std::map<quint64, QString> other;  // by id: the list's order
-    QSet<quint64> running;             // taken by a worker, result not yet delivered
-    QSet<quint64> cancelledRunning;    // of those, the ones whose result is to be dropped
-    int workers = 0;
-    ThumbnailQueue* receiver = nullptr;  // null once the queue is gone
+LoadPurpose PurposeOf(ThumbnailQueue::Priority priority) {
+    return priority == ThumbnailQueue::Priority::Visible ? LoadPurpose::VisibleThumbnail
+                                                         : LoadPurpose::OtherThumbnail;
+}
 
-    // The next request to make, taken out of the queue; false when none waits.
-    bool take(Request& next) {
-        if (!visible.isEmpty()) {
-            next = visible.takeFirst();
-        } else if (!other.empty()) {
-            const auto first = other.begin();
-            next = Request{first->first, first->second};
-            other.erase(first);
-        } else {
-            return false;
-        }
-        running.insert(next.id);
-        return true;
+}  // namespace
+
+ThumbnailQueue::ThumbnailQueue(Maker maker, ImageLoader* loader, int threads, QObject* parent)
+    : QObject(parent),
+      m_maker(maker ? std::move(maker)
+                    : Maker([](const QString& path, bool) { return MakeThumbnail(path); })),
+      m_loader(loader) {
+    if (m_loader == nullptr) {
+        ImageLoader::Options options;
+        options.threads = threads;
+        m_ownLoader = std::make_unique<ImageLoader>(std::move(options));
+        m_loader = m_ownLoader.get();
     }
-
-    bool isWaiting(quint64 id) const {
-        return other.count(id) > 0 ||
-               std::any_of(visible.cbegin(), visible.cend(),
-                           [id](const Request& request) { return request.id == id; });
-    }
-
-    void forget(quint64 id) {
-        other.erase(id);
-        visible.removeIf([id](const Request& request) { return request.id == id; });
-    }
-
-    // One worker: makes thumbnails until nothing waits.
-    static void work(const std::shared_ptr<Shared>& shared) {
-        for (;;) {
-            Request next;
-            {
-                QMutexLocker lock(&shared->mutex);
-                if (shared->receiver == nullptr || !shared->take(next)) {
-                    --shared->workers;
-                    return;
-                }
-            }
-            Thumbnail thumbnail = shared->maker(next.path);
-            QMutexLocker lock(&shared->mutex);
-            shared->running.remove(next.id);
-            if (shared->cancelledRunning.remove(next.id) || shared->receiver == nullptr) {
-                continue;
-            }
-            // Posted while the lock is held: the receiver cannot be destroyed in between, since
-            // its destructor takes the lock first, and deleting it drops the posted call.
-            QMetaObject::invokeMethod(
-                shared->receiver,
-                [receiver = shared->receiver, id = next.id, path = next.path,
-                 thumbnail = std::move(thumbnail)]() mutable {
-                    receiver->deliver(id, path, std::move(thumbnail));
-                },
-                Qt::QueuedConnection);
-        }
-    }
-};
-
-ThumbnailQueue::ThumbnailQueue(Maker maker, int threads, QObject* parent)
-    : QObject(parent), m_shared(std::make_shared<Shared>()) {
-    m_shared->maker = maker ? std::move(maker) : Maker(MakeThumbnail);
-    m_shared->maxWorkers = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
-    m_shared->receiver = this;
-    m_pool.setMaxThreadCount(m_shared->maxWorkers);
+    connect(m_loader, &ImageLoader::loaded, this, &ThumbnailQueue::onLoaded);
 }
 
 ThumbnailQueue::~ThumbnailQueue() {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->receiver = nullptr;
-        m_shared->visible.clear();
-        m_shared->other.clear();
+    clear();
+}
+
+void ThumbnailQueue::ask(const Request& request, Priority priority) {
+    Entry entry;
+    entry.path = request.path;
+    entry.priority = priority;
+    entry.onlyWhileVisible = request.onlyWhileVisible;
+    entry.result = std::make_shared<Thumbnail>();
+    ImageLoader::Request asked{request.path, PurposeOf(priority), {}, {}, {}};
+    // The whole thumbnail is made in place of the loader's decode: a cached one needs none.
+    asked.decoder = [maker = m_maker, result = entry.result, standInWillDo = request.standInWillDo](
+                        const QString& path, QSize) {
+        *result = maker(path, standInWillDo);
+        DecodedImage cell;
+        if (result->ok()) {
+            cell.frames = {result->picture};
+        } else {
+            cell.reason = result->reason;
+        }
+        return cell;
+    };
+    entry.ticket = m_loader->request(std::move(asked));
+    m_ids.insert(entry.ticket, request.id);
+    if (priority == Priority::Visible) {
+        m_visible.insert(request.id);
     }
-    m_pool.waitForDone();
+    m_entries.insert(request.id, std::move(entry));
+}
+
+void ThumbnailQueue::move(Entry& entry, Priority priority) {
+    if (entry.priority != priority) {
+        entry.priority = priority;
+        m_loader->setPurpose(entry.ticket, PurposeOf(priority));
+    }
 }
 
 void ThumbnailQueue::request(const QList<Request>& requests, Priority priority) {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        for (const Request& request : requests) {
-            if (m_shared->running.contains(request.id) &&
-                !m_shared->cancelledRunning.contains(request.id)) {
-                continue;
-            }
-            m_shared->forget(request.id);
+    for (const Request& request : requests) {
+        const auto asked = m_entries.find(request.id);
+        if (asked != m_entries.end() && asked->path == request.path) {
+            move(*asked, priority);
             if (priority == Priority::Visible) {
-                m_shared->visible.push_back(request);
+                m_visible.insert(request.id);
             } else {
-                m_shared->other.emplace(request.id, request.path);
+                m_visible.remove(request.id);
             }
+            continue;
         }
+        cancel(request.id);
+        ask(request, priority);
     }
-    startWorkers();
 }
 
 void ThumbnailQueue::prioritise(const QList<Request>& visible) {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        for (const Request& request : std::as_const(m_shared->visible)) {
-            m_shared->other.emplace(request.id, request.path);
+    QSet<quint64> onScreen;
+    for (const Request& request : visible) {
+        onScreen.insert(request.id);
+    }
+    const QSet<quint64> wasOnScreen = std::exchange(m_visible, {});
+    for (const quint64 id : wasOnScreen) {
+        const auto asked = m_entries.find(id);
+        if (onScreen.contains(id) || asked == m_entries.end()) {
+            continue;
         }
-        m_shared->visible.clear();
-        for (const Request& request : visible) {
-            const auto waiting = m_shared->other.find(request.id);
-            if (waiting != m_shared->other.end()) {
-                m_shared->visible.push_back(Request{request.id, waiting->second});
-                m_shared->other.erase(waiting);
-            } else if (!request.path.isEmpty() && !m_shared->running.contains(request.id)) {
-                m_shared->visible.push_back(request);
-            }
+        if (asked->onlyWhileVisible) {
+            cancel(id);
+        } else {
+            move(*asked, Priority::Other);
         }
     }
-    startWorkers();
+    for (const Request& request : visible) {
+        const auto asked = m_entries.find(request.id);
+        if (asked != m_entries.end()) {
+            move(*asked, Priority::Visible);
+            m_visible.insert(request.id);
+        } else if (!request.path.isEmpty()) {
+            ask(request, Priority::Visible);
+        }
+    }
 }
 
 void ThumbnailQueue::cancel(quint64 id) {
-    QMutexLocker lock(&m_shared->mutex);
-    m_shared->forget(id);
-    if (m_shared->running.contains(id)) {
-        m_shared->cancelledRunning.insert(id);
+    const auto asked = m_entries.find(id);
+    if (asked == m_entries.end()) {
+        return;
     }
+    m_loader->cancel(asked->ticket);
+    m_ids.remove(asked->ticket);
+    m_visible.remove(id);
+    m_entries.erase(asked);
 }
 
 void ThumbnailQueue::clear() {
-    QMutexLocker lock(&m_shared->mutex);
-    m_shared->visible.clear();
-    m_shared->other.clear();
-    m_shared->cancelledRunning = m_shared->running;
-}
-
-int ThumbnailQueue::waiting() const {
-    QMutexLocker lock(&m_shared->mutex);
-    return int(m_shared->visible.size() + m_shared->other.size());
-}
-
-void ThumbnailQueue::startWorkers() {
-    QMutexLocker lock(&m_shared->mutex);
-    const int wanted =
-        std::min(m_shared->maxWorkers,
-                 m_shared->workers + int(m_shared->visible.size() + m_shared->other.size()));
-    for (; m_shared->workers < wanted; ++m_shared->workers) {
-        m_pool.start([shared = m_shared] { Shared::work(shared); });
+    for (const Entry& entry : std::as_const(m_entries)) {
+        m_loader->cancel(entry.ticket);
     }
+    m_entries.clear();
+    m_ids.clear();
+    m_visible.clear();
 }
 
-void ThumbnailQueue::deliver(quint64 id, const QString& path, Thumbnail thumbnail) {
-    Q_EMIT made(id, path, thumbnail);
+void ThumbnailQueue::onLoaded(ImageLoader::Ticket ticket, const LoadedImage& image) {
+    const auto known = m_ids.constFind(ticket);
+    if (known == m_ids.cend()) {
+        return;  // another window's request
+    }
+    const quint64 id = known.value();
+    m_ids.erase(known);
+    const Entry entry = m_entries.take(id);
+    m_visible.remove(id);
+    Thumbnail thumbnail = *entry.result;
+    if (!thumbnail.ok() && thumbnail.reason.isEmpty() && !thumbnail.vanished) {
+        // The maker did not finish (the loader caught what it threw).
+        thumbnail.reason = image.reason();
+    }
+    Q_EMIT made(id, entry.path, thumbnail);
 }
 
 }  // namespace lorvane

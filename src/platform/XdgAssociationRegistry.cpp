@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <utility>
 
+#include "platform/FileLock.h"
 #include "platform/MimeAppsList.h"
 #include "platform/RegularFile.h"
 
@@ -59,6 +60,18 @@ QString programOfCommand(QString command) {
         command.endsWith(QLatin1Char('"')))
         command = command.mid(1, command.size() - 2);
     return command;
+}
+
+// The desktop ids of a default as the registry holds it: one id, or the user's list joined by
+// ";". Anything else (the empty text, a ProgID, text that would not read back from the file) is
+// no application, and writing it removes the user's default.
+QStringList desktopIdsIn(const QString& text) {
+    const QStringList ids = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        if (!id.endsWith(QLatin1String(".desktop")) || !MimeAppsList::isEntryName(id))
+            return {};
+    }
+    return ids;
 }
 
 QStringList mimeTypesOfEntry(const QByteArray& entry) {
@@ -155,11 +168,17 @@ QString XdgAssociationRegistry::defaultApplication(const QString& mimeType,
         files += filesOf(dir + QStringLiteral("/applications"));
 
     for (const QString& file : std::as_const(files)) {
-        const QByteArray text = file == m_locations.userMimeApps() ? user.text : readFile(file);
-        for (const QString& id : MimeAppsList::defaultsFor(text, mimeType)) {
+        const bool userFile = file == m_locations.userMimeApps();
+        const QStringList ids =
+            MimeAppsList::defaultsFor(userFile ? user.text : readFile(file), mimeType);
+        for (const QString& id : ids) {
             if (isInstalled(id))
-                return id;
+                return id == desktopId() || !userFile ? id : ids.join(QLatin1Char(';'));
         }
+        // The user's own choice is what a de-association gives back, installed or not (the
+        // program may be installed again later), so it reads whole.
+        if (userFile && !ids.isEmpty())
+            return ids.join(QLatin1Char(';'));
     }
     return QString();
 }
@@ -248,9 +267,18 @@ void XdgAssociationRegistry::refreshDesktopEntry(const QString& command) {
     // installation) the desktop entry that already opens its types must follow, or opening a
     // picture from the file manager would start a program that is no longer there. Best
     // effort: the command itself is stored either way.
+    const std::unique_ptr<ExclusiveFileLock> lock = lockUserFiles();
     const QString path = m_locations.userApplications() + QLatin1Char('/') + desktopId();
-    if (QFileInfo(path).isFile())
+    if (lock && QFileInfo(path).isFile())
         installDesktopEntry(command, QString());
+}
+
+std::unique_ptr<ExclusiveFileLock> XdgAssociationRegistry::lockUserFiles() const {
+    const QString folder = m_locations.configHome + QStringLiteral("/lorvane");
+    if (!QDir().mkpath(folder))
+        return nullptr;
+    auto lock = std::make_unique<ExclusiveFileLock>(folder + QStringLiteral("/mimeapps.lock"));
+    return lock->isLocked() ? std::move(lock) : nullptr;
 }
 
 long XdgAssociationRegistry::deleteValue(const RegKey& key, const QString& name) {
@@ -281,26 +309,35 @@ RegSubKeys XdgAssociationRegistry::subKeyNames(const RegKey& key) const {
 }
 
 long XdgAssociationRegistry::writeDefault(const QString& extension, const QString& text) {
-    const UserDefaults user = readUserDefaults();
-    if (!user.readable)
+    if (!readUserDefaults().readable)
         return RegError::RegistryIoFailed;
     if (!userDefaultsWritable())
         return RegError::AccessDenied;
+    // Read, changed and written back as one step: another copy of the program (another session of
+    // the same user) may be associating at the same time.
+    const std::unique_ptr<ExclusiveFileLock> lock = lockUserFiles();
+    if (!lock)
+        return RegError::RegistryIoFailed;
+    const UserDefaults user = readUserDefaults();
+    if (!user.readable)
+        return RegError::RegistryIoFailed;
     const QString mimeType = mimeTypeOf(extension);
+    if (!MimeAppsList::isEntryName(mimeType))
+        return RegError::InvalidParameter;
 
-    QString application;
+    QStringList applications;
     const std::optional<QString> command = registeredCommand(text);
     if (command) {
         if (mimeType == ownMimeType(extension) && !installMimeType(extension))
             return RegError::RegistryIoFailed;
         if (!installDesktopEntry(*command, mimeType))
             return RegError::RegistryIoFailed;
-        application = desktopId();
-    } else if (text.endsWith(QLatin1String(".desktop"))) {
-        application = text;
+        applications = QStringList{desktopId()};
+    } else {
+        applications = desktopIdsIn(text);
     }
 
-    const QByteArray changed = MimeAppsList::withDefault(user.text, mimeType, application);
+    const QByteArray changed = MimeAppsList::withDefaults(user.text, mimeType, applications);
     if (changed == user.text)
         return RegError::Success;
     return writeFileAtomically(m_locations.userMimeApps(), changed) ? RegError::Success

@@ -1,5 +1,6 @@
 #include "viewer/ViewerLogic.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -62,6 +63,17 @@ WheelCommand WheelMapper::map(QPoint angleDelta, bool control, bool shift,
     command.scrollX = -takeWhole(m_scrollRest.rx(), delta.x() * kPixelsPerNotch, kNotch);
     command.scrollY = -takeWhole(m_scrollRest.ry(), delta.y() * kPixelsPerNotch, kNotch);
     return command;
+}
+
+QString HelpDocumentIn(const QString& programFolder) {
+    const QDir folder(programFolder);
+    const QString chm = folder.filePath(QStringLiteral("lorvane.chm"));
+    return QFileInfo::exists(chm) ? chm : folder.filePath(QStringLiteral("lorvane.html"));
+}
+
+QString UpdateProgramIn(const QString& programFolder) {
+    const QString program = QDir(programFolder).filePath(QStringLiteral("update/update"));
+    return QFileInfo(program).isExecutable() ? program : QString();
 }
 
 }  // namespace lorvane

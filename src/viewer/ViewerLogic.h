@@ -15,6 +15,12 @@ std::optional<int> ParseSlideShowDelay(const QString& text);
 // "photo.jpg- Lorvane 1.1": the file name and the major and minor version.
 QString ViewerTitle(const QString& path);
 
+// What Help Index opens: "lorvane.chm" beside the program where one is installed, otherwise the
+// help page shipped with the program, "lorvane.html" (few Linux desktops read compiled help).
+QString HelpDocumentIn(const QString& programFolder);
+// The update program beside the program, "update/update"; empty when there is none to start.
+QString UpdateProgramIn(const QString& programFolder);
+
 // What the mouse wheel asks of the viewer: pixels to add to the image's scroll offsets, and zoom
 // steps (ZoomIn for each step above 0, ZoomOut for each below), taken through ZoomIn and ZoomOut
 // so that they keep to the same limits as the keys.

@@ -1,13 +1,18 @@
 #include <QImage>
+#include <QMutex>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/LoadSequence.h"
+#include "app/Startup.h"
 #include "assoc/ModAssoc.h"
 #include "browser/frmMain.h"
 #include "common/FakeServices.h"
+#include "components/ImageCodecs.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
 #include "explorer/ImageExplore.h"
 #include "platform/SingleInstance.h"
@@ -27,7 +32,9 @@ private Q_SLOTS:
     void theAssociationStepWorksOnTheServicesGiven_data();
     void theAssociationStepWorksOnTheServicesGiven();
     void imagePathOpensTheViewerOnItsFolder();
+    void aPhotoDecodedBeforeTheStartIsShownWithoutASecondDecode();
     void nonImageFileOpensTheFirstImageOfItsFolder();
+    void relativeNameStartingWithAColonOpensThatFile();
     void escapeEndsACommandLineStartAndEnterShowsTheBrowser();
     void fileInAFolderWithoutImagesOpensTheBrowser();
     void otherTextsOpenTheBrowser_data();
@@ -114,6 +121,59 @@ void LoadSequenceTest::imagePathOpensTheViewerOnItsFolder() {
     QCOMPARE(viewer.CurrentIndex(), 1);
     QCOMPARE(viewer.imgX().document().FileName(), target);
     QVERIFY(viewer.IsFullScreen());  // default settings
+}
+
+void LoadSequenceTest::aPhotoDecodedBeforeTheStartIsShownWithoutASecondDecode() {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString photo = m_dir->filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(photo, "JPG"));
+    writeImage(QStringLiteral("other.png"));
+    // Decodes counted; the photo's, on a worker, is the loader's first request, as main() makes
+    // it before the windows exist.
+    QMutex mutex;
+    QStringList decodes;
+    ImageLoader::Options options;
+    options.decoder = [&](const QString& path, QSize maxSize) {
+        {
+            const QMutexLocker lock(&mutex);
+            decodes.append(path);
+        }
+        return DecodeImageFile(path, maxSize);
+    };
+    ImageLoader loader(options);
+    QSignalSpy decoded(&loader, &ImageLoader::decoded);
+    QCOMPARE(EarlyPhotoPath(photo), photo);
+    loader.want(LoadPurpose::OnScreen, {EarlyPhotoPath(photo)});
+    QVERIFY(decoded.wait(10000));
+
+    FakeServices fakes(&loader);
+    frmMain window(fakes.services(), fakes.skin);
+    QCOMPARE(RunLoadSequence(window, photo, m_dir->path()), StartOutcome::ViewerShown);
+    loader.want(LoadPurpose::OnScreen, {});
+    QCOMPARE(window.viewer().imgX().document().FileName(), photo);
+    QCOMPARE(window.viewer().imgX().document().Width(), 64);
+    const QMutexLocker lock(&mutex);
+    QCOMPARE(decodes.count(photo), 1);
+}
+
+void LoadSequenceTest::relativeNameStartingWithAColonOpensThatFile() {
+    // Qt reads a path that starts with ":" as one of the program's resources.
+    writeImage(QStringLiteral("a.png"));
+    const QString expected = m_dir->path() + QStringLiteral("/:b.png");
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(expected, "PNG"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const StartOutcome outcome =
+        RunLoadSequence(*m_window, QStringLiteral(":b.png"), m_dir->path());
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(outcome, StartOutcome::ViewerShown);
+    frmViwer& viewer = m_window->viewer();
+    QCOMPARE(viewer.ImagePaths().size(), 2);
+    QCOMPARE(viewer.ImagePaths().value(viewer.CurrentIndex()), expected);
+    QCOMPARE(viewer.imgX().document().FileName(), expected);
 }
 
 void LoadSequenceTest::escapeEndsACommandLineStartAndEnterShowsTheBrowser() {

@@ -12,9 +12,11 @@
 #include "assoc/ImageTypeAssociations.h"
 #include "assoc/ImageTypeTable.h"
 #include "assoc/ModAssoc.h"
+#include "platform/HiveFileRegistry.h"
 #include "platform/MimeAppsList.h"
 #include "platform/XdgAssociationNotifier.h"
 #include "platform/XdgAssociationRegistry.h"
+#include "platform/fakes/CountingAssociationNotifier.h"
 #include "platform/fakes/FakeRegistry.h"
 #include "platform/fakes/ScriptedPrompts.h"
 
@@ -24,6 +26,7 @@ namespace {
 
 const QString kOurs = QStringLiteral("lorvane.desktop");
 const QString kOther = QStringLiteral("otherviewer.desktop");
+const QString kAssociateTypesMode = QStringLiteral("--associate-types");
 
 // What the user had before the program came: comments, other groups, odd spacing and entries
 // of other programs, all of which must survive byte for byte.
@@ -108,6 +111,8 @@ private Q_SLOTS:
     void mimeAppsListEditsOneEntry();
     void mimeAppsListReadsDefaults_data();
     void mimeAppsListReadsDefaults();
+    void mimeAppsListNeverWritesABrokenEntry_data();
+    void mimeAppsListNeverWritesABrokenEntry();
 
     void desktopRoad();
     void desktopEntryOpensTheProgram();
@@ -115,6 +120,10 @@ private Q_SLOTS:
     void unusableMimeAppsListChangesNothing_data();
     void unusableMimeAppsListChangesNothing();
     void desktopSpecificDefaultsComeFirst();
+    void formerDefaultComesBackAsTheUserWroteIt_data();
+    void formerDefaultComesBackAsTheUserWroteIt();
+    void tamperedFormerDefaultIsNotWritten();
+    void concurrentAssociationRunsLoseNoLine();
 };
 
 void DesktopAssocTest::initTestCase() {
@@ -230,6 +239,37 @@ void DesktopAssocTest::mimeAppsListReadsDefaults() {
     QFETCH(QByteArray, text);
     QFETCH(QStringList, expected);
     QCOMPARE(MimeAppsList::defaultsFor(text, QStringLiteral("image/png")), expected);
+}
+
+void DesktopAssocTest::mimeAppsListNeverWritesABrokenEntry_data() {
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("desktopId");
+    // A former opener comes back from the hive, which any program of the user can write.
+    QTest::newRow("id with a line break")
+        << "image/png"
+        << "a.desktop\n[Default Applications]\nimage/gif=evil.desktop";
+    QTest::newRow("id with a carriage return") << "image/png"
+                                               << "a\r.desktop";
+    QTest::newRow("id with a list separator") << "image/png"
+                                              << "a.desktop;b.desktop";
+    QTest::newRow("id with blanks around it") << "image/png"
+                                              << " a.desktop";
+    QTest::newRow("type with an equals sign") << "image/png=x"
+                                              << "a.desktop";
+    QTest::newRow("type that opens a group") << "[Default Applications]"
+                                             << "a.desktop";
+    QTest::newRow("type that is a comment") << "#image/png"
+                                            << "a.desktop";
+    QTest::newRow("type with a line break") << "image/png\nx/y"
+                                            << "";
+    QTest::newRow("empty type") << ""
+                                << "a.desktop";
+}
+
+void DesktopAssocTest::mimeAppsListNeverWritesABrokenEntry() {
+    QFETCH(QString, mimeType);
+    QFETCH(QString, desktopId);
+    QCOMPARE(MimeAppsList::withDefault(kUserMimeApps, mimeType, desktopId), kUserMimeApps);
 }
 
 void DesktopAssocTest::desktopRoad() {
@@ -400,10 +440,122 @@ void DesktopAssocTest::desktopSpecificDefaultsComeFirst() {
     QCOMPARE(jpegDefault(xfce), QStringLiteral("third.desktop"));
 }
 
+void DesktopAssocTest::formerDefaultComesBackAsTheUserWroteIt_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("an opener that is not installed")
+        << QByteArray("image/png=notinstalled.desktop;");
+    QTest::newRow("a list, the first not installed")
+        << QByteArray("image/png=notinstalled.desktop;otherviewer.desktop;");
+    QTest::newRow("a list of installed openers")
+        << QByteArray("image/png=otherviewer.desktop;third.desktop;");
+}
+
+void DesktopAssocTest::formerDefaultComesBackAsTheUserWroteIt() {
+    QFETCH(QByteArray, line);
+    QVERIFY(writeAll(m_locations.userApplications() + QStringLiteral("/third.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Third\nExec=third %f\n"));
+    const QByteArray text = "[Default Applications]\n" + line + "\nx/y=z.desktop;\n";
+    QVERIFY(writeAll(userMimeApps(), text));
+
+    AssociateImageTypes(*m_assoc, m_prompts);
+    QVERIFY(m_prompts.messages().isEmpty());
+    QCOMPARE(xdgDefault(QStringLiteral("image/png")), kOurs);
+    DeassociateImageTypes(*m_assoc);
+
+    QCOMPARE(readAll(userMimeApps()), text);
+}
+
+void DesktopAssocTest::tamperedFormerDefaultIsNotWritten() {
+    AssociateImageTypes(*m_assoc, m_prompts);
+    // Any program of the user can write the hive; a former opener that is no list of desktop ids
+    // must not slip lines of its own into the user's file.
+    QCOMPARE(
+        m_hive->hive().setValue(
+            RegRoot::ClassesRoot, QStringLiteral(".png"), QStringLiteral("OldAss"), RegType::Sz,
+            regStringData(
+                QStringLiteral("a.desktop\n[Default Applications]\nimage/gif=evil.desktop"))),
+        RegError::Success);
+    DeassociateImageTypes(*m_assoc);
+    QCOMPARE(readAll(userMimeApps()),
+             QByteArray("# chosen by hand\n[Added Associations]\ntext/plain=gedit.desktop;\n\n"
+                        "[Default Applications]\nimage/jpeg=otherviewer.desktop;\n"
+                        "text/plain=gedit.desktop;vim.desktop;\n\n"
+                        "[Removed Associations]\nimage/gif=gimp.desktop;\n"));
+}
+
+void DesktopAssocTest::concurrentAssociationRunsLoseNoLine() {
+    // Two sessions of one user: the same files, each copy with its own single-instance lock.
+    const QString hivePath = root() + QStringLiteral("/config/lorvane/registry.reg");
+    constexpr int kCount = 60;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const char* prefix : {"testa", "testb"}) {
+        auto run = std::make_unique<QProcess>();
+        run->setProcessChannelMode(QProcess::ForwardedChannels);
+        run->start(QCoreApplication::applicationFilePath(),
+                   {kAssociateTypesMode, hivePath, m_programFolder, QLatin1String(prefix),
+                    QString::number(kCount)});
+        runs.push_back(std::move(run));
+    }
+    for (auto& run : runs) {
+        QVERIFY(run->waitForFinished(240000));
+        QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run->exitCode(), 0);
+    }
+
+    const QByteArray text = readAll(userMimeApps());
+    const QByteArray entry = readAll(m_locations.userApplications() + QLatin1Char('/') + kOurs);
+    const QByteArray package =
+        readAll(m_locations.userMimeFolder() + QStringLiteral("/packages/lorvane.xml"));
+    for (const char* prefix : {"testa", "testb"}) {
+        for (int i = 0; i < kCount; ++i) {
+            const QString extension = QStringLiteral(".%1%2").arg(QLatin1String(prefix)).arg(i);
+            const QByteArray mimeType = XdgAssociationRegistry::ownMimeType(extension).toUtf8();
+            QVERIFY2(text.contains('\n' + mimeType + "=lorvane.desktop;\n"), mimeType.constData());
+            QVERIFY2(entry.contains(mimeType + ';'), mimeType.constData());
+            QVERIFY2(package.contains("<glob pattern=\"*" + extension.toUtf8() + "\"/>"),
+                     mimeType.constData());
+        }
+    }
+    // The user's own lines, every one of them.
+    for (const QByteArray& line : kUserMimeApps.split('\n')) {
+        if (!line.startsWith("image/jpeg"))
+            QVERIFY2(text.contains(line), line.constData());
+    }
+}
+
+int AssociateTypes(const QStringList& arguments) {
+    const QString hivePath = arguments.value(2);
+    const QString programFolder = arguments.value(3);
+    const QString prefix = arguments.value(4);
+    const int count = arguments.value(5).toInt();
+    HiveFileRegistry hive(hivePath);
+    XdgAssociationRegistry registry(hive, XdgLocations::fromEnvironment(), QString());
+    CountingAssociationNotifier notifier;
+    ModAssoc assoc(registry, notifier, AssocEnvironment{programFolder});
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString extension = QStringLiteral(".%1%2").arg(prefix).arg(i);
+        const QString progId = QStringLiteral("Lorvane") + extension;
+        assoc.RegisterImageType(progId, QStringLiteral("Test image"), QStringLiteral("open"), {});
+        assoc.AssociateExtension(extension, progId);
+        if (!assoc.IsAssociated(extension, progId))
+            ++failures;
+    }
+    return failures;
+}
+
 }  // namespace lorvane
 
 QObject* newDesktopAssocTest() {
     return new lorvane::DesktopAssocTest;
+}
+
+// Child-process mode: one of two association runs at once. Associates count extensions of its
+// own (prefix0, prefix1, …) with the real files the test's environment names.
+int runAssociationChild(const QStringList& arguments) {
+    if (arguments.value(1) != lorvane::kAssociateTypesMode)
+        return -1;
+    return lorvane::AssociateTypes(arguments);
 }
 
 #include "tst_assoc_desktop.moc"

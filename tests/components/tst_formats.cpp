@@ -457,7 +457,9 @@ void FormatsTest::damagedFilesEndInAPictureOrAReason() {
 }
 
 void FormatsTest::fuzzRegressionsEndCleanly() {
-    // Inputs that once crashed or hung a fuzz target, kept in a folder per target.
+    // Inputs that once crashed or hung a fuzz target, kept in a folder per target, through the
+    // whole codec layer (each target's own check replays them as replay_<target>). The other
+    // targets' inputs are no images.
     const QDir root(QStringLiteral(LORVANE_FUZZ_REGRESSIONS_DIR));
     const QHash<QString, QString> suffixes = {{"fuzz_header", "tga"},
                                               {"fuzz_tga", "tga"},
@@ -466,14 +468,16 @@ void FormatsTest::fuzzRegressionsEndCleanly() {
                                               {"fuzz_pcx", "pcx"}};
     int replayed = 0;
     for (const QString& target : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!suffixes.contains(target)) {
+            continue;
+        }
         const QDir folder(root.filePath(target));
         for (const QString& name : folder.entryList(QDir::Files)) {
             QFile source(folder.filePath(name));
             QVERIFY(source.open(QIODevice::ReadOnly));
-            const QString file = write(QStringLiteral("replay%1.%2")
-                                           .arg(replayed++)
-                                           .arg(suffixes.value(target, QStringLiteral("bin"))),
-                                       source.readAll());
+            const QString file =
+                write(QStringLiteral("replay%1.%2").arg(replayed++).arg(suffixes.value(target)),
+                      source.readAll());
             const DecodedImage decoded = DecodeImageFile(file);
             QVERIFY2(decoded.reason.isEmpty() != decoded.frames.isEmpty(), qPrintable(name));
         }

@@ -293,7 +293,7 @@ void TestExplorerControl::firstItemIsReportedBeforeAnyThumbnailIsMade() {
     // should that never come first, after a few seconds).
     QSemaphore firstReported;
     std::atomic_bool madeAfterReport{false};
-    f.explore.setThumbnailMaker([&](const QString& path) {
+    f.explore.setThumbnailMaker([&](const QString& path, bool) {
         if (path == first) {
             madeAfterReport = firstReported.tryAcquire(1, 5000);
         }
@@ -337,22 +337,33 @@ void TestExplorerControl::newerExplorePathStopsTheOlderScan() {
         f.sandbox.addImage(QStringLiteral("newer/") + QLatin1String(name), QSize(30, 20));
     }
 
-    bool started = false;
+    // The first change of the older scan starts the newer one; from then on only the newer
+    // scan's items may change (the older one may still change items before that moment, such
+    // as a thumbnail arriving while the newer scan waits in the event queue).
+    bool triggered = false;
+    bool newerStarted = false;
     QStringList filledAfterNewer;
+    const auto startNewer = [&] {
+        newerStarted = true;
+        f.explore.ExplorePath(newer);
+    };
     connect(f.explore.items(), &QAbstractItemModel::dataChanged, this,
             [&](const QModelIndex& from) {
-                if (started) {
+                if (newerStarted) {
                     const QString filled = f.explore.items()->pathAt(from.row());
                     if (!filledAfterNewer.contains(filled)) {
                         filledAfterNewer.push_back(filled);
                     }
                     return;
                 }
-                started = true;
+                if (triggered) {
+                    return;
+                }
+                triggered = true;
                 if (fromEventLoop) {
-                    QTimer::singleShot(0, &f.explore, [&] { f.explore.ExplorePath(newer); });
+                    QTimer::singleShot(0, &f.explore, startNewer);
                 } else {
-                    f.explore.ExplorePath(newer);
+                    startNewer();
                 }
             });
     QSignalSpy reports(&f.explore, &ImageExplore::CurrSelectedImage);
@@ -847,7 +858,7 @@ void TestExplorerControl::rowsOnScreenFollowScrollingAndResizing() {
     for (int i = 0; i < 90; ++i) {
         f.sandbox.addFile(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')), "x");
     }
-    f.explore.setThumbnailMaker([](const QString&) { return Thumbnail{}; });
+    f.explore.setThumbnailMaker([](const QString&, bool) { return Thumbnail{}; });
     f.explore.resize(700, 450);
     auto* list = qobject_cast<ExplorerListView*>(f.explore.lv());
     QVERIFY(list != nullptr);
