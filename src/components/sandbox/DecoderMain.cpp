@@ -2,6 +2,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <fcntl.h>
@@ -225,11 +227,30 @@ bool testHook(const QByteArray& data, Reply* reply) {
             held.emplace_back(new char[16 << 20]);
             *reinterpret_cast<volatile char*>(held.back().get()) = 1;
         }
-    } else if (what == "open" || what == "create" || what == "socket") {
-        const int fd = what == "open"     ? ::open("/etc/hostname", O_RDONLY)
-                       : what == "create" ? ::open("/tmp/lorvane-decoder-probe",
-                                                   O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                                          : ::socket(AF_INET, SOCK_STREAM, 0);
+    } else if (what == "open" || what == "create" || what == "socket" || what == "read font" ||
+               what == "write font" || what == "run") {
+        // A font file: the first one beneath the font folders the helper may read.
+        QByteArray font;
+        for (const QString& folder : readableFolders()) {
+            QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+            if (files.hasNext()) {
+                font = QFile::encodeName(files.next());
+                break;
+            }
+        }
+        int fd = -1;
+        if (what == "open") {
+            fd = ::open("/etc/hostname", O_RDONLY);
+        } else if (what == "create") {
+            fd = ::open("/tmp/lorvane-decoder-probe", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        } else if (what == "socket") {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        } else if (what == "read font" || what == "write font") {
+            fd = ::open(font.constData(), what == "read font" ? O_RDONLY : O_RDWR);
+        } else {
+            char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
+            fd = ::execve("/bin/true", arguments, environ);
+        }
         const int err = errno;
         const QByteArray text =
             fd >= 0 ? QByteArray("opened") : QByteArray("refused: ") + std::strerror(err);
