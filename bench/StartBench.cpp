@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
@@ -13,11 +12,12 @@
 
 #include "BenchUtil.h"
 #include "app/LoadSequence.h"
+#include "app/Startup.h"
 #include "browser/frmMain.h"
+#include "common/FakeServices.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
-#include "platform/HiveFileRegistry.h"
-#include "platform/fakes/FakeSpecialFolders.h"
-#include "platform/fakes/ScriptedPrompts.h"
+#include "explorer/ExtensionLists.h"
 #include "viewer/frmViwer.h"
 
 namespace lorvane::bench {
@@ -72,7 +72,20 @@ private:
     std::optional<double> m_ms;
 };
 
+ImageLoader* g_earlyLoader = nullptr;
+
 }  // namespace
+
+std::unique_ptr<ImageLoader> StartEarlyLoader(const QString& file) {
+    ImageLoader::Options options;
+    options.usesPictureLoader = UsesPictureLoader;
+    auto loader = std::make_unique<ImageLoader>(options);
+    const QString photo = EarlyPhotoPath(file);
+    if (!photo.isEmpty())
+        loader->want(LoadPurpose::OnScreen, {photo});
+    g_earlyLoader = loader.get();
+    return loader;
+}
 
 int runShowOnce(QStringList arguments) {
     // --since NS: the parent's clock when it started this process.
@@ -85,13 +98,13 @@ int runShowOnce(QStringList arguments) {
     if (arguments.size() != 1)
         return 2;
     FirstPaintWatch firstPaint(since);
-    QTemporaryDir settingsDir;
-    HiveFileRegistry registry(settingsDir.filePath(QStringLiteral("registry.reg")));
-    ScriptedPrompts prompts;
-    FakeSpecialFolders specialFolders;
-    frmMain window(registry, prompts, specialFolders);
-    if (RunLoadSequence(window, arguments.first(), QCoreApplication::applicationDirPath()) !=
-        StartOutcome::ViewerShown)
+    // Services of its own (settings in memory), so that the user's are neither read nor changed.
+    FakeServices fakes(g_earlyLoader);
+    frmMain window(fakes.services(), fakes.skin);
+    const StartOutcome outcome =
+        RunLoadSequence(window, arguments.first(), QCoreApplication::applicationDirPath());
+    fakes.loader.want(LoadPurpose::OnScreen, {});
+    if (outcome != StartOutcome::ViewerShown)
         return 1;
     window.viewer().imgX().repaint();
     const double settled = double(monotonicNs() - since) / 1e6;

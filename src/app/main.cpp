@@ -1,21 +1,17 @@
 #include <QApplication>
 #include <QIcon>
+#include <QScopeGuard>
 
 #include <cstdio>
 
+#include "app/DesktopServices.h"
 #include "app/IconTheme.h"
 #include "app/LoadSequence.h"
 #include "app/Startup.h"
 #include "browser/frmMain.h"
-#include "components/EarlyDecode.h"
+#include "components/ImageLoader.h"
 #include "explorer/ExtensionLists.h"
-#include "platform/HiveFileRegistry.h"
-#include "platform/QtPrompts.h"
 #include "platform/SingleInstance.h"
-#include "platform/SpecialFolders.h"
-#include "platform/XdgAssociationNotifier.h"
-#include "platform/XdgAssociationRegistry.h"
-#include "platform/XdgLocations.h"
 
 int main(int argc, char* argv[]) {
     using namespace lorvane;
@@ -33,16 +29,20 @@ int main(int argc, char* argv[]) {
     if (!instance.tryAcquire())
         return 0;
 
-    // A photo to show is decoded on the other core while Qt and the windows start. (Qt's own
-    // options are not taken out yet; with any of them the text names no file and nothing
-    // starts early.)
-    const QString earlyText = CommandTextFromArguments(rawArguments);
-    // Only a file the viewer will list and show: an unused decode would hold up the browser.
-    if (PlanStart(earlyText).kind == StartKind::OpenViewer &&
-        HasListedExtension(NormalizedExtList(QString(ExplorerExtensions)), earlyText))
-        StartEarlyDecode(earlyText);
+    // One loader decodes for every window. It is made before Qt starts, so that a photo to show
+    // is its first request and is decoded on the other core while Qt and the windows start.
+    // (Qt's own options are not taken out yet; with any of them the text names no file and
+    // nothing starts early.)
+    ImageLoader::Options loading;
+    loading.usesPictureLoader = UsesPictureLoader;
+    ImageLoader loader(loading);
+    const QString earlyPhoto = EarlyPhotoPath(CommandTextFromArguments(rawArguments));
+    if (!earlyPhoto.isEmpty())
+        loader.want(LoadPurpose::OnScreen, {earlyPhoto});
 
     QApplication app(argc, argv);
+    // A decode still running must not outlive the application object.
+    const auto stopLoader = qScopeGuard([&loader] { loader.stop(); });
     QApplication::setApplicationVersion(QStringLiteral(LORVANE_VERSION_TEXT));
     UseFallbackIconTheme();
     const QString programFolder = QApplication::applicationDirPath();
@@ -50,19 +50,14 @@ int main(int argc, char* argv[]) {
     // Every window shows the program's icon, and the desktop matches them to its entry.
     QApplication::setWindowIcon(QIcon(programIcon));
     QGuiApplication::setDesktopFileName(QStringLiteral("lorvane"));
-    HiveFileRegistry hive(HiveFileRegistry::defaultPath());
-    // The class keys of the image types are also the desktop's own associations.
-    const XdgLocations xdg = XdgLocations::fromEnvironment();
-    XdgAssociationRegistry registry(hive, xdg, programIcon);
-    XdgAssociationNotifier notifier(xdg);
-    QtPrompts prompts;
-    XdgSpecialFolders specialFolders;
-    frmMain window(registry, prompts, specialFolders);
-    // Message boxes, input boxes and file dialogs wear the browser's skin, owned or not.
-    prompts.setDialogSkinner([&window](QWidget* dialog) { window.Skin1().SkinTopWindow(dialog); });
+    // Every service the windows use is chosen here, once.
+    DesktopServices desktop(programFolder, programIcon, loader);
+    frmMain window(desktop.services(), desktop.skin());
     const QString commandText = CommandTextFromArguments(QApplication::arguments().mid(1));
-    window.setAssociationServices(notifier, programFolder);
-    if (RunLoadSequence(window, commandText, programFolder) == StartOutcome::Ended)
+    const StartOutcome outcome = RunLoadSequence(window, commandText, programFolder);
+    // The viewer holds what it shows; an early photo the start did not show is let go.
+    loader.want(LoadPurpose::OnScreen, {});
+    if (outcome == StartOutcome::Ended)
         return 0;
     return QApplication::exec();
 }

@@ -3,9 +3,12 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
-#include "components/DecodeCache.h"
+#include "app/ImageList.h"
+#include "app/Services.h"
 #include "components/Skin.h"
+#include "fileops/FileOperationRunner.h"
 #include "viewer/ViewerHost.h"
 
 class QSplitter;
@@ -16,19 +19,7 @@ namespace lorvane {
 class FolderTree;
 class ImageExplore;
 class ImgX;
-class Prompts;
-class Registry;
-class AssociationNotifier;
-class SpecialFolders;
-class FileOperationProgress;
-class FileOperationRunner;
-class ShellFileOperation;
-class frmFile;
 class frmViwer;
-class Wallpaper;
-class Launcher;
-class MyPrinter;
-class PrintDialogs;
 
 // The browser window: the program's main window, alive for the whole process, hidden while the
 // viewer runs from the command line. The folder tree on the left chooses the folder the explorer
@@ -37,17 +28,14 @@ class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
 
 public:
-    frmMain(Registry& registry, Prompts& prompts, SpecialFolders& specialFolders,
-            QWidget* parent = nullptr);
+    // The services and the skin engine serve every window of the program and outlive them.
+    frmMain(const Services& services, Skin& skin, QWidget* parent = nullptr);
     ~frmMain() override;
 
     Skin& Skin1() { return m_skin; }
     ImageExplore& ImageExplore1() { return *m_imageExplore; }
     FolderTree& TV1() { return *m_TV1; }
     ImgX& preview() { return *m_ImgX; }
-    // The previewed file's neighbours, decoded ahead so that arrowing through large photos is
-    // quick; for tests and diagnostics.
-    const DecodeCache& previewCache() const { return m_previewCache; }
     QSplitter* Splitter1() const { return m_Splitter1; }
     QSplitter* Splitter2() const { return m_Splitter2; }
     QWidget* container() const { return m_container; }
@@ -66,15 +54,12 @@ public:
     // Skins the window's parts in the skin engine's order; the skin file must be open.
     void ApplySkin();
 
-    // Where the association step finds its services; without them (tests of other roads) the
-    // two operations below do nothing.
-    void setAssociationServices(AssociationNotifier& notifier, const QString& programFolder);
     // Makes the program the opener of its image types, asking about types another program has
     // taken since; gives them back to their former openers.
     void AssociateImageTypes();
     void DeassociateImageTypes();
 
-    // Unloads the viewer (and later the folder picker) and ends the process.
+    // Unloads the viewer and ends the process; the folder picker ends with the services.
     void EndMe();
 
     // True once a click in the tree has explored a folder; from then on every selection change
@@ -96,24 +81,16 @@ public:
     void PreviewZoomOut();
     // The explorer's request to open a folder or a list of images.
     void OpenItem(const QStringList& ImagePaths, int Index, const QString& sFolderPath);
+    // Hides the browser and shows the list in the viewer (made on first use), from 100 %;
+    // `bCommand`, when given, says whether the viewer now runs for the command line. Some
+    // window of the program stays on screen whatever happens.
+    void ShowInViewer(const ImageList& list, std::optional<bool> bCommand = std::nullopt);
 
     double twipsPerPixelX() const;
     double twipsPerPixelY() const;
 
-    // The file operations of the viewer and the explorer: the shell, the destination picker
-    // (one instance, hidden between uses) and the engine over both, made on first use.
-    FileOperationRunner& fileOperations();
-    // Tests put a runner over scripted services in place of the real one.
-    void setFileOperations(FileOperationRunner* runner);
-    // The desktop wallpaper of both windows, the running desktop's unless tests put another.
-    Wallpaper& wallpaper();
-    void setWallpaper(Wallpaper* wallpaper);
     // The "Set as wallpaper" button: the preview's image as the desktop wallpaper.
     void SetPreviewAsWallpaper();
-    // What opens the help and starts the update program, the desktop's unless tests put another.
-    void setLauncher(Launcher* launcher);
-    // The viewer's printing companion, over Qt's print dialogs.
-    MyPrinter& printer();
 
     // ViewerHost
     void showBrowser() override;
@@ -137,19 +114,16 @@ private:
     void layoutWindow();
     void layoutContainer();
     void updatePreviewMouseTool();
-    void showViewerWith(const QStringList& ImagePaths, int Index, bool setCommandOff);
     void onTreeClick();
     void onFolderNotification();
     void onRootSelected();
     int toPixelsX(double twips) const;
     int toPixelsY(double twips) const;
 
-    Registry& m_registry;
-    Prompts& m_prompts;
-    AssociationNotifier* m_associationNotifier = nullptr;
-    QString m_programFolder;
-    SpecialFolders& m_specialFolders;
-    Skin m_skin;
+    const Services m_services;
+    Skin& m_skin;
+    // The explorer's file operations; the viewer has its own engine over the same services.
+    FileOperationRunner m_fileOperations;
     ImageExplore* m_imageExplore = nullptr;
     FolderTree* m_TV1 = nullptr;
     QSplitter* m_Splitter2 = nullptr;
@@ -157,12 +131,14 @@ private:
     QWidget* m_container = nullptr;
     QWidget* m_Toolbar = nullptr;
     ImgX* m_ImgX = nullptr;
-    // Decodes for the preview: the next and previous image of the list, once the preview has
-    // painted and the thumbnail scan is over (it would slow the thumbnails), under a cap.
-    static constexpr qint64 kPreviewCacheBytes = qint64(128) * 1024 * 1024;
-    DecodeCache m_previewCache;
-    bool m_previewPrefetchPending = false;
-    void prefetchPreviewNeighbours();
+    // The next and previous image of the explorer's list, decoded ahead so that arrowing
+    // through large photos is quick.
+    void wantPreviewNeighbours(const QString& path);
+    // ExplorePath, then the previewed file's neighbours in the list now complete.
+    void explore(const QString& path);
+    QString m_previewedPath;
+    // A file reported while the viewer waited for its image, previewed once it has it.
+    std::optional<QString> m_pendingPreview;
     QToolButton* m_cmdPrev = nullptr;
     QToolButton* m_cmdNext = nullptr;
     QToolButton* m_cmdZoomIn = nullptr;
@@ -170,17 +146,6 @@ private:
     QToolButton* m_cmdWallPaper = nullptr;
     QToolButton* m_cmdView = nullptr;
     std::unique_ptr<frmViwer> m_viewer;
-    std::unique_ptr<ShellFileOperation> m_shell;
-    std::unique_ptr<frmFile> m_frmFile;
-    std::unique_ptr<FileOperationProgress> m_progress;
-    std::unique_ptr<FileOperationRunner> m_ownFileOperations;
-    std::unique_ptr<Wallpaper> m_ownWallpaper;
-    Wallpaper* m_wallpaper = nullptr;
-    std::unique_ptr<Launcher> m_ownLauncher;
-    Launcher* m_launcher = nullptr;
-    std::unique_ptr<PrintDialogs> m_printDialogs;
-    std::unique_ptr<MyPrinter> m_printer;
-    FileOperationRunner* m_fileOperations = nullptr;
     bool m_FollowSelection = false;
     bool m_ending = false;
 };

@@ -5,9 +5,8 @@
 
 #include <cmath>
 
-#include "components/DecodeCache.h"
-#include "components/EarlyDecode.h"
 #include "components/ImageCodecs.h"
+#include "components/ImageLoader.h"
 
 namespace lorvane {
 
@@ -16,25 +15,36 @@ ImageDocument::ImageDocument(QObject* parent) : QObject(parent) {}
 ImageDocument::~ImageDocument() = default;
 
 LoadResult ImageDocument::LoadFile(const QString& path) {
-    // The photo named on the command line may already be decoded, or be under way.
-    std::shared_ptr<const DecodedImage> decoded = TakeEarlyDecode(path);
-    if (!decoded && m_cache != nullptr) {
-        decoded = m_cache->take(path);
+    return adopt(path, DecodeImageFile(path));
+}
+
+LoadResult ImageDocument::Load(const LoadedImage& loaded) {
+    if (loaded.status == LoadStatus::Busy) {
+        return {false, {}};
     }
-    if (!decoded) {
-        decoded = std::make_shared<const DecodedImage>(DecodeImageFile(path));
-    }
-    if (!decoded->ok()) {
+    if (!loaded.ok()) {
         Clear();
-        return {false, decoded->reason.isEmpty() ? QStringLiteral("The file could not be read")
-                                                 : decoded->reason};
+        return {false, loaded.reason()};
     }
-    m_images = decoded->frames;
-    m_preview = decoded->preview;
+    if (loaded.viaPictureLoader) {
+        LoadFromPicture(loaded.image->frames.first());
+        return {true, {}};
+    }
+    return adopt(loaded.path, *loaded.image);
+}
+
+LoadResult ImageDocument::adopt(const QString& path, const DecodedImage& decoded) {
+    if (!decoded.ok()) {
+        Clear();
+        return {false, decoded.reason.isEmpty() ? QStringLiteral("The file could not be read")
+                                                : decoded.reason};
+    }
+    m_images = decoded.frames;
+    m_preview = decoded.preview;
     m_active = 0;
     m_fileName = path;
-    m_format = decoded->format;
-    m_bitsPerPixel = decoded->bitsPerPixel;
+    m_format = decoded.format;
+    m_bitsPerPixel = decoded.bitsPerPixel;
     Q_EMIT changed();
     return {true, {}};
 }

@@ -1,17 +1,21 @@
 #include <QImage>
+#include <QMutex>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/LoadSequence.h"
+#include "app/Startup.h"
+#include "assoc/ModAssoc.h"
 #include "browser/frmMain.h"
+#include "common/FakeServices.h"
+#include "components/ImageCodecs.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
 #include "explorer/ImageExplore.h"
 #include "platform/SingleInstance.h"
-#include "platform/fakes/FakeRegistry.h"
-#include "platform/fakes/FakeSpecialFolders.h"
-#include "platform/fakes/ScriptedPrompts.h"
 #include "viewer/frmViwer.h"
 
 using namespace lorvane;
@@ -25,7 +29,10 @@ private Q_SLOTS:
     void cleanup();
     void associationSwitchesShowNoWindow_data();
     void associationSwitchesShowNoWindow();
+    void theAssociationStepWorksOnTheServicesGiven_data();
+    void theAssociationStepWorksOnTheServicesGiven();
     void imagePathOpensTheViewerOnItsFolder();
+    void aPhotoDecodedBeforeTheStartIsShownWithoutASecondDecode();
     void nonImageFileOpensTheFirstImageOfItsFolder();
     void relativeNameStartingWithAColonOpensThatFile();
     void escapeEndsACommandLineStartAndEnterShowsTheBrowser();
@@ -40,23 +47,19 @@ private:
     void writeImage(const QString& name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeRegistry> m_registry;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    FakeSpecialFolders m_specialFolders;
+    std::unique_ptr<FakeServices> m_fakes;
     std::unique_ptr<frmMain> m_window;
 };
 
 void LoadSequenceTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_registry = std::make_unique<FakeRegistry>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    m_window = std::make_unique<frmMain>(*m_registry, *m_prompts, m_specialFolders);
+    m_fakes = std::make_unique<FakeServices>();
+    m_window = std::make_unique<frmMain>(m_fakes->services(), m_fakes->skin);
 }
 
 void LoadSequenceTest::cleanup() {
     m_window.reset();
-    m_prompts.reset();
-    m_registry.reset();
+    m_fakes.reset();
     m_dir.reset();
 }
 
@@ -79,6 +82,30 @@ void LoadSequenceTest::associationSwitchesShowNoWindow() {
     QVERIFY(!m_window->hasViewer());
 }
 
+void LoadSequenceTest::theAssociationStepWorksOnTheServicesGiven_data() {
+    QTest::addColumn<QString>("text");  // "<image>": a path of an image in the test's folder
+    QTest::addColumn<bool>("associated");
+    QTest::newRow("browser start") << "" << true;
+    QTest::newRow("viewer start") << "<image>" << true;
+    QTest::newRow("associate") << "/Associate" << true;
+    QTest::newRow("deassociate") << "/DeAssociate" << false;
+}
+
+void LoadSequenceTest::theAssociationStepWorksOnTheServicesGiven() {
+    QFETCH(QString, text);
+    QFETCH(bool, associated);
+    writeImage(QStringLiteral("a.png"));
+    if (text == QLatin1String("<image>"))
+        text = m_dir->filePath(QStringLiteral("a.png"));
+    RunLoadSequence(*m_window, text, m_dir->path());
+    // The window's registry and notifier are the ones it was built with: a first start takes
+    // every type silently and tells the desktop.
+    ModAssoc assoc(m_fakes->registry, m_fakes->notifier, AssocEnvironment{m_fakes->programFolder});
+    QCOMPARE(assoc.IsAssociated(QStringLiteral(".jpg"), QStringLiteral("Lorvane.jpg")), associated);
+    QCOMPARE(m_fakes->notifier.count() > 0, associated);
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
+}
+
 void LoadSequenceTest::imagePathOpensTheViewerOnItsFolder() {
     writeImage(QStringLiteral("b10.png"));
     writeImage(QStringLiteral("b2.png"));
@@ -94,6 +121,40 @@ void LoadSequenceTest::imagePathOpensTheViewerOnItsFolder() {
     QCOMPARE(viewer.CurrentIndex(), 1);
     QCOMPARE(viewer.imgX().document().FileName(), target);
     QVERIFY(viewer.IsFullScreen());  // default settings
+}
+
+void LoadSequenceTest::aPhotoDecodedBeforeTheStartIsShownWithoutASecondDecode() {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString photo = m_dir->filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(photo, "JPG"));
+    writeImage(QStringLiteral("other.png"));
+    // Decodes counted; the photo's, on a worker, is the loader's first request, as main() makes
+    // it before the windows exist.
+    QMutex mutex;
+    QStringList decodes;
+    ImageLoader::Options options;
+    options.decoder = [&](const QString& path, QSize maxSize) {
+        {
+            const QMutexLocker lock(&mutex);
+            decodes.append(path);
+        }
+        return DecodeImageFile(path, maxSize);
+    };
+    ImageLoader loader(options);
+    QSignalSpy decoded(&loader, &ImageLoader::decoded);
+    QCOMPARE(EarlyPhotoPath(photo), photo);
+    loader.want(LoadPurpose::OnScreen, {EarlyPhotoPath(photo)});
+    QVERIFY(decoded.wait(10000));
+
+    FakeServices fakes(&loader);
+    frmMain window(fakes.services(), fakes.skin);
+    QCOMPARE(RunLoadSequence(window, photo, m_dir->path()), StartOutcome::ViewerShown);
+    loader.want(LoadPurpose::OnScreen, {});
+    QCOMPARE(window.viewer().imgX().document().FileName(), photo);
+    QCOMPARE(window.viewer().imgX().document().Width(), 64);
+    const QMutexLocker lock(&mutex);
+    QCOMPARE(decodes.count(photo), 1);
 }
 
 void LoadSequenceTest::relativeNameStartingWithAColonOpensThatFile() {
@@ -176,7 +237,7 @@ void LoadSequenceTest::extensionListIsInstalled() {
     RunLoadSequence(*m_window, QString(), m_dir->path());
     QCOMPARE(m_window->ImageExplore1().ExtList(),
              QStringLiteral("jpg gif bmp png psd tif pcx tga wbmp pcd wmf emf ico dib"));
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void LoadSequenceTest::secondInstanceIsRefused() {

@@ -3,29 +3,29 @@
 #include <QFileSystemWatcher>
 #include <QImage>
 #include <QListView>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
 #include "browser/FolderTree.h"
 #include "browser/frmMain.h"
+#include "common/FakeServices.h"
+#include "components/ImageCodecs.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
 #include "explorer/ExplorerItemModel.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/ImageExplore.h"
-#include "fileops/DestinationPicker.h"
 #include "fileops/FileOperationRunner.h"
-#include "platform/XdgShellFileOperation.h"
-#include "platform/fakes/FakeRegistry.h"
-#include "platform/fakes/FakeSpecialFolders.h"
-#include "platform/fakes/RecordingWallpaper.h"
-#include "platform/fakes/ScriptedPrompts.h"
 #include "viewer/frmViwer.h"
 
 using namespace lorvane;
@@ -69,7 +69,8 @@ private Q_SLOTS:
     void checkPathOfTheShownFolderRescansNothing();
     void checkPathOfAnotherFolderMovesAndSelects_data();
     void checkPathOfAnotherFolderMovesAndSelects();
-    void previewDecodesItsNeighboursOnceTheScanIsOver();
+    void previewDecodesItsNeighboursOnceItHasPainted();
+    void aSelectionReportedWhileTheViewerWaitsIsPreviewedAfterwards();
     void refreshImagesReachesTheExplorer();
     void refreshImagesLetsThePreviewFollowItsFile_data();
     void refreshImagesLetsThePreviewFollowItsFile();
@@ -94,9 +95,7 @@ private:
     void showPreviewOf(const QString& file);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeRegistry> m_registry;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    FakeSpecialFolders m_specialFolders;
+    std::unique_ptr<FakeServices> m_fakes;
     std::unique_ptr<frmMain> m_window;
 };
 
@@ -129,10 +128,9 @@ void BrowserTest::init() {
     broken.write("this is no picture");
     broken.close();
 
-    m_specialFolders.setPath(SpecialFolders::kDesktop, path(QStringLiteral("Desktop/")));
-    m_registry = std::make_unique<FakeRegistry>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    m_window = std::make_unique<frmMain>(*m_registry, *m_prompts, m_specialFolders);
+    m_fakes = std::make_unique<FakeServices>();
+    m_fakes->specialFolders.setPath(SpecialFolders::kDesktop, path(QStringLiteral("Desktop/")));
+    m_window = std::make_unique<frmMain>(m_fakes->services(), m_fakes->skin);
     m_window->ImageExplore1().SetExt(QString(ExplorerExtensions));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -140,8 +138,7 @@ void BrowserTest::init() {
 
 void BrowserTest::cleanup() {
     m_window.reset();
-    m_prompts.reset();
-    m_registry.reset();
+    m_fakes.reset();
     m_dir.reset();
 }
 
@@ -391,7 +388,7 @@ void BrowserTest::previewReactsToTheReportedPath() {
     QCOMPARE(preview.document().FileName(), hasSourcePath ? path(reported) : QString());
     if (showsImage)
         QCOMPARE(preview.mouseTool(), int(ImgX::MouseNone));
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void BrowserTest::previewIsSmoothedOnWhite() {
@@ -503,17 +500,57 @@ void BrowserTest::checkPathOfAnotherFolderMovesAndSelects() {
     QCOMPARE(m_window->preview().document().FileName(), file);
 }
 
-void BrowserTest::previewDecodesItsNeighboursOnceTheScanIsOver() {
+void BrowserTest::previewDecodesItsNeighboursOnceItHasPainted() {
+    ImageLoader& loader = m_fakes->loader;
     exploreByClick(QStringLiteral("B"));
     ImageExplore& explorer = m_window->ImageExplore1();
     // The scan ends on the first item, previewed; its one neighbour is decoded ahead.
     QCOMPARE(m_window->preview().document().FileName(), path(QStringLiteral("B/b1.png")));
+    QCOMPARE(loader.wantedPaths(LoadPurpose::Preview),
+             QStringList{path(QStringLiteral("B/b2.png"))});
     m_window->preview().repaint();
-    QCOMPARE(m_window->previewCache().wantedPaths(), QStringList{path(QStringLiteral("B/b2.png"))});
+    QTRY_VERIFY_WITH_TIMEOUT(loader.heldPaths().contains(path(QStringLiteral("B/b2.png"))), 10000);
     explorer.SetSelectedFocus(path(QStringLiteral("B/b2.png")));
     showPreviewOf(QStringLiteral("B/b2.png"));
-    m_window->preview().repaint();
-    QCOMPARE(m_window->previewCache().wantedPaths(), QStringList{path(QStringLiteral("B/b1.png"))});
+    QCOMPARE(loader.wantedPaths(LoadPurpose::Preview),
+             QStringList{path(QStringLiteral("B/b1.png"))});
+    // A folder selected: nothing is previewed, nothing held for the preview.
+    m_window->ShowPreview(path(QStringLiteral("A/sub")));
+    QVERIFY(m_window->preview().document().isEmpty());
+    QVERIFY(loader.wantedPaths(LoadPurpose::Preview).isEmpty());
+    QVERIFY(loader.heldPaths().isEmpty());
+}
+
+void BrowserTest::aSelectionReportedWhileTheViewerWaitsIsPreviewedAfterwards() {
+    const QString slow = path(QStringLiteral("A/a2.png"));
+    std::atomic<bool> started{false};
+    QSemaphore gate;
+    ImageLoader::Options options;
+    options.threads = 1;
+    options.decoder = [&](const QString& file, QSize maxSize) {
+        if (file == slow) {
+            started = true;
+            gate.tryAcquire(1, 10000);
+        }
+        return DecodeImageFile(file, maxSize);
+    };
+    ImageLoader loader(options);
+    FakeServices fakes(&loader);
+    frmMain window(fakes.services(), fakes.skin);
+    // The viewer's next image is being decoded ahead when the user steps to it.
+    loader.want(LoadPurpose::Neighbour, {slow});
+    QTRY_VERIFY_WITH_TIMEOUT(started.load(), 10000);
+    QString previewedMeanwhile = QStringLiteral("<not run>");
+    QTimer::singleShot(0, &window, [&] {
+        // The folder watcher, say, makes the explorer report another selection.
+        window.ShowPreview(path(QStringLiteral("B/b1.png")));
+        previewedMeanwhile = window.preview().document().FileName();
+        gate.release();
+    });
+    QVERIFY(loader.load(slow, LoadPurpose::OnScreen).ok());
+    QCOMPARE(previewedMeanwhile, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(window.preview().document().FileName(),
+                              path(QStringLiteral("B/b1.png")), 5000);
 }
 
 void BrowserTest::refreshImagesReachesTheExplorer() {
@@ -561,7 +598,7 @@ void BrowserTest::refreshImagesLetsThePreviewFollowItsFile() {
         // View Image on the emptied preview does nothing, so nothing says the file is missing.
         m_window->OpenPreviewInViewer();
         QVERIFY(m_window->isVisible());
-        QVERIFY(m_prompts->messages().isEmpty());
+        QVERIFY(m_fakes->prompts.messages().isEmpty());
     } else {
         QCOMPARE(shown.FileName(), path(previewAfter));
         QVERIFY(shown.Count() > 0);
@@ -569,11 +606,6 @@ void BrowserTest::refreshImagesLetsThePreviewFollowItsFile() {
 }
 
 namespace {
-
-struct FixedPicker : DestinationPicker {
-    QString folder;
-    QString ShowFileForm(int, const QString&) override { return folder; }
-};
 
 // Selects the items of `paths` in the explorer, the last one holding the focus.
 void selectItems(ImageExplore& explorer, const QStringList& paths) {
@@ -598,12 +630,8 @@ QStringList itemPaths(ImageExplore& explorer) {
 }  // namespace
 
 void BrowserTest::explorerMoveOfSeveralItemsKeepsNamesAndEmptiesTheirPlaces() {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
-    XdgShellFileOperation shell(*m_prompts);
-    FixedPicker picker;
-    picker.folder = path(QStringLiteral("B/"));
-    FileOperationRunner runner(shell, *m_prompts, picker);
-    m_window->setFileOperations(&runner);
+    m_fakes->useDesktopShell(path(QStringLiteral("data")));
+    m_fakes->picker.folder = path(QStringLiteral("B/"));
     exploreByClick(QStringLiteral("A"));
     ImageExplore& explorer = m_window->ImageExplore1();
     const QString a1 = path(QStringLiteral("A/a1.png"));
@@ -624,29 +652,23 @@ void BrowserTest::explorerMoveOfSeveralItemsKeepsNamesAndEmptiesTheirPlaces() {
     QVERIFY(moved.open(QIODevice::ReadOnly));
     QCOMPARE(moved.readAll(), a1Bytes);
     QVERIFY(QFileInfo::exists(path(QStringLiteral("B/a2.png"))));
-    m_window->setFileOperations(nullptr);
 }
 
 void BrowserTest::explorerDeclinedDeleteKeepsEveryItem() {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
-    XdgShellFileOperation shell(*m_prompts);
-    FixedPicker picker;
-    FileOperationRunner runner(shell, *m_prompts, picker);
-    m_window->setFileOperations(&runner);
+    m_fakes->useDesktopShell(path(QStringLiteral("data")));
     exploreByClick(QStringLiteral("B"));
     ImageExplore& explorer = m_window->ImageExplore1();
     const QStringList before = itemPaths(explorer);
     selectItems(explorer, {path(QStringLiteral("B/b1.png")), path(QStringLiteral("B/b2.png"))});
-    m_prompts->scriptMessageAnswer(MessageResult::No);
+    m_fakes->prompts.scriptMessageAnswer(MessageResult::No);
 
     Q_EMIT explorer.FileOperationRequested(kDeletePermanently);
 
-    QCOMPARE(m_prompts->messages().size(), 1);
-    QCOMPARE(m_prompts->messages().first().text,
+    QCOMPARE(m_fakes->prompts.messages().size(), 1);
+    QCOMPARE(m_fakes->prompts.messages().first().text,
              QStringLiteral("Are you sure you want to permanently delete these 2 items?"));
     QCOMPARE(itemPaths(explorer), before);
     QVERIFY(QFileInfo::exists(path(QStringLiteral("B/b1.png"))));
-    m_window->setFileOperations(nullptr);
 }
 
 // ---- Viewing ---------------------------------------------------------------------------------
@@ -749,21 +771,20 @@ void BrowserTest::explorerCopyImageCopiesOnlyADecodableFile() {
     const QString itemPath = item.isEmpty() ? QString() : path(item);
     Q_EMIT m_window->ImageExplore1().CopyImageRequested(itemPath);
     QCOMPARE(clipboard->image().size(), copied.isValid() ? copied : before.size());
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void BrowserTest::wallpaperButtonSetsThePreviewsImage() {
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("wallpaper")));
-    RecordingWallpaper wallpaper(path(QStringLiteral("wallpaper/")));
-    m_window->setWallpaper(&wallpaper);
+    RecordingWallpaper& wallpaper = m_fakes->wallpaper;
     QVERIFY(m_window->cmdWallPaper()->isEnabled());
     m_window->cmdWallPaper()->click();  // empty preview
     QVERIFY(wallpaper.applied().isEmpty());
 
     m_window->ShowPreview(path(QStringLiteral("A/a1.png")));
     m_window->cmdWallPaper()->click();
-    QCOMPARE(wallpaper.applied(), QStringList{path(QStringLiteral("wallpaper/a1.png"))});
-    QVERIFY(m_prompts->messages().isEmpty());
+    QCOMPARE(wallpaper.applied(),
+             QStringList{wallpaper.WindowsFolder() + QStringLiteral("a1.png")});
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 QTEST_MAIN(BrowserTest)
