@@ -15,7 +15,8 @@ packages=(
   libjpeg-turbo-progs libmagick++-6.q16-dev libemf2svg-dev emf2svg imagemagick
   xdg-utils desktop-file-utils shared-mime-info poppler-utils
   adwaita-icon-theme libseccomp-dev
-  libheif-dev libjxl-dev libheif-examples libavif-bin libjxl-tools webp
+  libheif-dev libjxl-dev liblcms2-dev libheif-examples libavif-bin libjxl-tools webp
+  icc-profiles-free
 )
 
 install_missing() {
