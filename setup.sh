@@ -16,7 +16,7 @@ packages=(
   xdg-utils desktop-file-utils shared-mime-info poppler-utils
   adwaita-icon-theme libseccomp-dev
   libheif-dev libjxl-dev liblcms2-dev libheif-examples libavif-bin libjxl-tools webp
-  icc-profiles-free
+  icc-profiles-free libxcb1-dev xvfb
 )
 
 install_missing() {
