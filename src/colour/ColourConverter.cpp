@@ -231,10 +231,11 @@ private:
             return conversion;
         }
         const Profile input = openProfile(source);
-        if (!input) {
-            return conversion;
+        const cmsColorSpaceSignature space = input ? cmsGetColorSpace(input.get()) : cmsSigRgbData;
+        // A profile that cannot be read, or is neither RGB nor grey, is no profile: sRGB.
+        if (!source.isEmpty() && (!input || (space != cmsSigGrayData && space != cmsSigRgbData))) {
+            return build({});
         }
-        const cmsColorSpaceSignature space = cmsGetColorSpace(input.get());
         if (space == cmsSigGrayData) {
             buildGrey(input.get(), *conversion);
         } else if (space == cmsSigRgbData) {
@@ -242,8 +243,10 @@ private:
                 conversion->transform.reset(
                     cmsCreateTransform(input.get(), kPixelType, target.get(), kPixelType,
                                        INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE));
-                conversion->kind =
-                    conversion->transform ? Conversion::Kind::Lcms : Conversion::Kind::Unchanged;
+                if (!conversion->transform) {
+                    return source.isEmpty() ? conversion : build({});
+                }
+                conversion->kind = Conversion::Kind::Lcms;
             }
             if (movesNothing(*conversion)) {
                 conversion->kind = Conversion::Kind::Unchanged;
@@ -402,14 +405,17 @@ QImage ColourConverter::Convert(QImage image, const QByteArray& source) const {
     if (image.isNull() || (source.isEmpty() && d->targetIsSrgb)) {
         return image;
     }
-    const std::shared_ptr<const Conversion> conversion = d->conversionFor(source);
+    std::shared_ptr<const Conversion> conversion = d->conversionFor(source);
     if (conversion->kind == Conversion::Kind::Unchanged) {
         return image;
     }
     const QImage::Format format = image.format();
-    // A grey profile fits grey pixels only.
+    // A grey profile fits grey pixels only; colour ones are taken as sRGB.
     if (conversion->kind == Conversion::Kind::Grey && !image.isGrayscale()) {
-        return image;
+        conversion = d->conversionFor({});
+        if (conversion->kind == Conversion::Kind::Unchanged) {
+            return image;
+        }
     }
     if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono ||
         format == QImage::Format_MonoLSB) {

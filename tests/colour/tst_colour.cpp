@@ -256,6 +256,23 @@ private Q_SLOTS:
         QCOMPARE(converted.constBits(), image.constBits());
     }
 
+    // On a display of its own, a picture whose profile cannot be used is still converted, as
+    // the sRGB picture it is taken for.
+    void unusableProfilesMeanSrgbOnADisplayProfile_data() {
+        unusableProfilesLeaveThePictureAlone_data();
+    }
+    void unusableProfilesMeanSrgbOnADisplayProfile() {
+        QFETCH(QByteArray, profile);
+        QFETCH(bool, greyPicture);
+        const ColourConverter converter(iccFile("compatibleWithAdobeRGB1998.icc"));
+        QImage image = noise(16, 16, false);
+        if (greyPicture) {
+            image = image.convertToFormat(QImage::Format_Grayscale8);
+        }
+        QCOMPARE(converter.Convert(image, profile), converter.Convert(image, {}));
+        QVERIFY(converter.Convert(image, profile) != image.convertToFormat(QImage::Format_RGB32));
+    }
+
     void unusableDisplayProfileMeansSrgb_data() {
         QTest::addColumn<QByteArray>("target");
         QTest::newRow("not a profile") << QByteArray(300, 'y');
