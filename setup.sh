@@ -14,7 +14,7 @@ packages=(
   qt6-qpa-plugins qt6-gtk-platformtheme libgl-dev libjpeg62-turbo-dev
   libjpeg-turbo-progs libmagick++-6.q16-dev libemf2svg-dev emf2svg imagemagick
   xdg-utils desktop-file-utils shared-mime-info poppler-utils
-  adwaita-icon-theme libseccomp-dev
+  adwaita-icon-theme libseccomp-dev libglib2.0-bin
   libheif-dev libjxl-dev liblcms2-dev libheif-examples libavif-bin libjxl-tools webp
   icc-profiles-free libxcb1-dev xvfb
 )

@@ -7,10 +7,8 @@
 #include <QTextStream>
 
 #include "BenchUtil.h"
-#include "components/EmfDecoder.h"
 #include "components/ImageCodecs.h"
-#include "components/ImageHeader.h"
-#include "components/MagickCodec.h"
+#include "components/formats/FormatRegistry.h"
 #include "components/sandbox/SandboxedDecoder.h"
 
 namespace lorvane::bench {
@@ -18,18 +16,6 @@ namespace lorvane::bench {
 namespace {
 
 const QSize kScreen(1920, 1080);
-
-bool decodedOutOfProcess(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Psd:
-        case ImageFormat::Pcx:
-        case ImageFormat::Wmf:
-        case ImageFormat::Emf:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // The library decode of a type the sandboxed helper serves, in process and through the helper
 // (already started: the untimed warm-up starts it), and what starting one costs.
@@ -39,21 +25,17 @@ void reportSandboxCost(const QString& file, int runs) {
         return;
     }
     const QByteArray bytes = input.readAll();
-    const ImageFormat format =
-        SniffImageHeader(bytes.left(64 * 1024), QFileInfo(file).suffix()).format;
-    if (!decodedOutOfProcess(format) || !SandboxedDecoder::Shared().Available()) {
+    const FormatHandler* handler =
+        SniffFormat(bytes.left(64 * 1024), QFileInfo(file).suffix()).handler;
+    if (handler == nullptr || !handler->risky() || !SandboxedDecoder::Shared().Available()) {
         return;
     }
-    const auto local = medianMs(runs, [&] {
-        return (format == ImageFormat::Emf ? DecodeEmf(bytes, qint64(1) << 30)
-                                           : DecodeWithMagick(bytes, format))
-            .ok();
-    });
+    const auto local = medianMs(runs, [&] { return DecodeWithHandler(*handler, bytes).ok(); });
     const auto sandboxed =
-        medianMs(runs, [&] { return SandboxedDecoder::Shared().Decode(bytes, format).ok(); });
+        medianMs(runs, [&] { return SandboxedDecoder::Shared().Decode(bytes, *handler).ok(); });
     const auto started = medianMs(runs, [&] {
         SandboxedDecoder fresh(SandboxedDecoder::Shared().HelperPath());
-        return fresh.Decode(bytes, format).ok();
+        return fresh.Decode(bytes, *handler).ok();
     });
     if (!local || !sandboxed) {
         return;

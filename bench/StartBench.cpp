@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
@@ -14,10 +13,8 @@
 #include "BenchUtil.h"
 #include "app/LoadSequence.h"
 #include "browser/frmMain.h"
+#include "common/FakeServices.h"
 #include "components/ImgX.h"
-#include "platform/HiveFileRegistry.h"
-#include "platform/fakes/FakeSpecialFolders.h"
-#include "platform/fakes/ScriptedPrompts.h"
 #include "viewer/frmViwer.h"
 
 namespace lorvane::bench {
@@ -85,11 +82,9 @@ int runShowOnce(QStringList arguments) {
     if (arguments.size() != 1)
         return 2;
     FirstPaintWatch firstPaint(since);
-    QTemporaryDir settingsDir;
-    HiveFileRegistry registry(settingsDir.filePath(QStringLiteral("registry.reg")));
-    ScriptedPrompts prompts;
-    FakeSpecialFolders specialFolders;
-    frmMain window(registry, prompts, specialFolders);
+    // Services of its own (settings in memory), so that the user's are neither read nor changed.
+    FakeServices fakes;
+    frmMain window(fakes.services(), fakes.skin);
     if (RunLoadSequence(window, arguments.first(), QCoreApplication::applicationDirPath()) !=
         StartOutcome::ViewerShown)
         return 1;

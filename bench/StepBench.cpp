@@ -4,32 +4,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 
 #include "BenchUtil.h"
 #include "browser/frmMain.h"
+#include "common/FakeServices.h"
 #include "components/ImgX.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/FolderListing.h"
 #include "explorer/ImageExplore.h"
-#include "platform/HiveFileRegistry.h"
-#include "platform/fakes/FakeSpecialFolders.h"
-#include "platform/fakes/ScriptedPrompts.h"
-#include "viewer/ViewerHost.h"
 #include "viewer/frmViwer.h"
 
 namespace lorvane::bench {
 
 namespace {
-
-struct SilentHost : ViewerHost {
-    void showBrowser() override {}
-    void CheckPath(const QString&) override {}
-    void viewerUnloaded() override {}
-    void endProgram() override {}
-};
 
 int takeOption(QStringList& arguments, const QString& name, int fallback) {
     const qsizetype at = arguments.indexOf(name);
@@ -103,12 +92,10 @@ int runStep(QStringList arguments) {
         return 1;
     }
 
-    // A settings file of its own, so that the user's settings are neither read nor changed.
-    QTemporaryDir settingsDir;
-    HiveFileRegistry registry(settingsDir.filePath(QStringLiteral("registry.reg")));
-    ScriptedPrompts prompts;
-    SilentHost host;
-    frmViwer viewer(registry, prompts, nullptr, host);
+    // Services of its own (settings in memory), so that the user's are neither read nor changed.
+    FakeServices fakes;
+    const ScriptedPrompts& prompts = fakes.prompts;
+    frmViwer viewer(fakes.services(), nullptr, fakes.host);
 
     int index = 0;
     viewer.imgX().setZoom(1.0);
@@ -144,11 +131,8 @@ int runPreviewStep(QStringList arguments) {
                             << Qt::endl;
         return 2;
     }
-    QTemporaryDir settingsDir;
-    HiveFileRegistry registry(settingsDir.filePath(QStringLiteral("registry.reg")));
-    ScriptedPrompts prompts;
-    FakeSpecialFolders specialFolders;
-    frmMain window(registry, prompts, specialFolders);
+    FakeServices fakes;
+    frmMain window(fakes.services(), fakes.skin);
     window.resize(1600, 1000);
     window.show();
     ImageExplore& explorer = window.ImageExplore1();

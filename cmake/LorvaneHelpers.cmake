@@ -23,7 +23,8 @@ function(lorvane_add_library name)
 endfunction()
 
 # lorvane_add_test(<name> SOURCES ... LIBS ...)
-# One QtTest executable, run headless by CTest.
+# One QtTest executable, run headless by CTest. Thumbnails the tests make go to a cache of the
+# build's own, never the user's.
 function(lorvane_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(tst_${name} ${ARG_SOURCES})
@@ -32,6 +33,6 @@ function(lorvane_add_test name)
   lorvane_set_warnings(tst_${name})
   add_test(NAME ${name} COMMAND tst_${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LORVANE_REGISTRY=${CMAKE_BINARY_DIR}/test-registry-unused.reg"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LORVANE_REGISTRY=${CMAKE_BINARY_DIR}/test-registry-unused.reg;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache"
     TIMEOUT 300)
 endfunction()

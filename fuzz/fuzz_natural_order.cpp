@@ -1,9 +1,11 @@
 // The natural name order sorts every listing; std::sort needs a strict weak ordering, or it may
 // read past the range. The input is split into three names at NUL bytes and every axiom is checked
-// on them.
+// on them, and the sort of a listing must agree with the comparison.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return !less(x, y) && !less(y, x);
     };
     if (equivalent(a, b) && equivalent(b, c) && !equivalent(a, c)) {
+        __builtin_trap();
+    }
+    // Listings sort by collation keys made once per name; they must give the comparison's order.
+    QStringList byComparison{a, b, c};
+    std::stable_sort(byComparison.begin(), byComparison.end(), less);
+    if (order.sorted(QStringList{a, b, c}) != byComparison) {
         __builtin_trap();
     }
     return 0;

@@ -34,7 +34,7 @@ QLabel* addLabel(QVBoxLayout* layout, const QString& name, const QString& text) 
 
 }  // namespace
 
-frmAbout::frmAbout(Registry& registry, Prompts& prompts, Launcher* launcher, Skin* skin,
+frmAbout::frmAbout(Registry& registry, Prompts& prompts, Launcher& launcher, Skin* skin,
                    QWidget* parent, ProgramFinder findProgram)
     : QDialog(parent),
       m_registry(registry),
@@ -147,7 +147,7 @@ QString frmAbout::findSysInfoProgram() const {
 
 void frmAbout::StartSysInfo() {
     const QString program = findSysInfoProgram();
-    if (!program.isEmpty() && m_launcher && m_launcher->startProgram(program, {}))
+    if (!program.isEmpty() && m_launcher.startProgram(program, {}))
         return;
     m_prompts.messageBox(kUnavailable, MessageButtons::Ok, MessageIcon::None,
                          QStringLiteral("Lorvane"));

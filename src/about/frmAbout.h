@@ -24,9 +24,9 @@ class frmAbout : public QDialog {
 public:
     using ProgramFinder = std::function<QString(const QString& name)>;
 
-    // `skin` and `launcher` may be null (no skin; no program can be started). `findProgram`
-    // looks a program up on PATH; the default asks the system.
-    frmAbout(Registry& registry, Prompts& prompts, Launcher* launcher, Skin* skin,
+    // `skin` may be null (no skin). `findProgram` looks a program up on PATH; the default asks
+    // the system.
+    frmAbout(Registry& registry, Prompts& prompts, Launcher& launcher, Skin* skin,
              QWidget* parent = nullptr, ProgramFinder findProgram = {});
 
     // The text of a string value, or nothing when the key cannot be opened for full access or
@@ -45,7 +45,7 @@ private:
 
     Registry& m_registry;
     Prompts& m_prompts;
-    Launcher* m_launcher;
+    Launcher& m_launcher;
     ProgramFinder m_findProgram;
     QPushButton* m_cmdSysInfo = nullptr;
     QPushButton* m_cmdOK = nullptr;

@@ -9,10 +9,9 @@
 #include "app/Startup.h"
 #include "browser/frmMain.h"
 #include "components/EarlyDecode.h"
-#include "components/ImgX.h"
 #include "explorer/ExtensionLists.h"
+#include "explorer/FolderListing.h"
 #include "explorer/ImageExplore.h"
-#include "viewer/frmViwer.h"
 
 namespace lorvane {
 
@@ -58,18 +57,14 @@ StartOutcome RunLoadSequence(frmMain& window, const QString& commandText,
     if (plan.kind == StartKind::OpenViewer) {
         // A relative argument is taken from the folder the program was started in; listing
         // its bare parent ("") would list the root folder instead.
-        const QString path =
-            QFileInfo(plan.path).isRelative() ? QFileInfo(plan.path).absoluteFilePath() : plan.path;
-        const QStringList imagePaths =
-            window.ImageExplore1().GetImageList(ParentFolderOf(path), QStringLiteral("*.*"));
+        const QFileInfo given(FileSystemPath(plan.path));
+        const QString path = given.isRelative() ? given.absoluteFilePath() : plan.path;
+        const QStringList imagePaths = GetImageList(NormalizedExtList(QString(ExplorerExtensions)),
+                                                    ParentFolderOf(path), QStringLiteral("*.*"));
         // A non-image file in a folder without images: nothing to view, so browse instead.
         if (!imagePaths.isEmpty()) {
-            window.hide();
-            frmViwer& viewer = window.viewer();
-            viewer.imgX().setZoom(1.0);
-            viewer.setBCommand(true);
-            int index = FindImageIndex(imagePaths, path);
-            viewer.ViewImage(imagePaths, index);
+            window.ShowInViewer(ImageList(imagePaths, FindImageIndex(imagePaths, path)),
+                                /*bCommand=*/true);
             DiscardEarlyDecode();
             for (int pass = 0; pass < 9; ++pass)
                 QCoreApplication::processEvents();

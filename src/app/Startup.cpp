@@ -80,12 +80,17 @@ bool IsExistingPath(const QString& text) {
     if (text.isEmpty() || text.endsWith(QLatin1Char('/'))) {
         return false;
     }
-    const qsizetype nameStart = text.lastIndexOf(QLatin1Char('/')) + 1;
-    if (WildcardPattern::HasWildcards(text.mid(nameStart))) {
-        return AnyEntryMatches(text);
+    const QString path = FileSystemPath(text);
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    if (WildcardPattern::HasWildcards(path.mid(nameStart))) {
+        return AnyEntryMatches(path);
     }
-    const QFileInfo entry(text);
+    const QFileInfo entry(path);
     return entry.exists() || entry.isSymLink();
+}
+
+QString FileSystemPath(const QString& text) {
+    return text.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + text : text;
 }
 
 QString ParentFolderOf(const QString& text) {

@@ -48,6 +48,11 @@ QString CommandTextFromArguments(const QStringList& argsAfterProgram);
 // Drive roots ("C:\") are tested against the drive list where the platform has drives.
 bool IsExistingPath(const QString& text);
 
+// The text as a path for Qt's file classes, which read a path that starts with ":" as one of the
+// program's own resources: a file named ":a.jpg" in the working folder is reached as "./:a.jpg".
+// Every other text is returned as it is.
+QString FileSystemPath(const QString& text);
+
 // The text before its last "/"; empty when there is none ("/photo.jpg" gives "", which the
 // folder listing reads as the root folder). The text is not made absolute first.
 QString ParentFolderOf(const QString& text);

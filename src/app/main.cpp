@@ -3,19 +3,14 @@
 
 #include <cstdio>
 
+#include "app/DesktopServices.h"
 #include "app/IconTheme.h"
 #include "app/LoadSequence.h"
 #include "app/Startup.h"
 #include "browser/frmMain.h"
 #include "components/EarlyDecode.h"
 #include "explorer/ExtensionLists.h"
-#include "platform/HiveFileRegistry.h"
-#include "platform/QtPrompts.h"
 #include "platform/SingleInstance.h"
-#include "platform/SpecialFolders.h"
-#include "platform/XdgAssociationNotifier.h"
-#include "platform/XdgAssociationRegistry.h"
-#include "platform/XdgLocations.h"
 
 int main(int argc, char* argv[]) {
     using namespace lorvane;
@@ -50,18 +45,10 @@ int main(int argc, char* argv[]) {
     // Every window shows the program's icon, and the desktop matches them to its entry.
     QApplication::setWindowIcon(QIcon(programIcon));
     QGuiApplication::setDesktopFileName(QStringLiteral("lorvane"));
-    HiveFileRegistry hive(HiveFileRegistry::defaultPath());
-    // The class keys of the image types are also the desktop's own associations.
-    const XdgLocations xdg = XdgLocations::fromEnvironment();
-    XdgAssociationRegistry registry(hive, xdg, programIcon);
-    XdgAssociationNotifier notifier(xdg);
-    QtPrompts prompts;
-    XdgSpecialFolders specialFolders;
-    frmMain window(registry, prompts, specialFolders);
-    // Message boxes, input boxes and file dialogs wear the browser's skin, owned or not.
-    prompts.setDialogSkinner([&window](QWidget* dialog) { window.Skin1().SkinTopWindow(dialog); });
+    // Every service the windows use is chosen here, once.
+    DesktopServices desktop(programFolder, programIcon);
+    frmMain window(desktop.services(), desktop.skin());
     const QString commandText = CommandTextFromArguments(QApplication::arguments().mid(1));
-    window.setAssociationServices(notifier, programFolder);
     if (RunLoadSequence(window, commandText, programFolder) == StartOutcome::Ended)
         return 0;
     return QApplication::exec();

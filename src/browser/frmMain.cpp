@@ -17,15 +17,7 @@
 #include "explorer/ExtensionLists.h"
 #include "explorer/ImageExplore.h"
 #include "fileops/ExplorerFileOperation.h"
-#include "fileops/FileOperationProgress.h"
-#include "fileops/FileOperationRunner.h"
-#include "fileops/frmFile.h"
 #include "platform/SpecialFolders.h"
-#include "platform/XdgLauncher.h"
-#include "platform/XdgShellFileOperation.h"
-#include "platform/XdgWallpaper.h"
-#include "tools/MyPrinter.h"
-#include "tools/QtPrintDialogs.h"
 #include "tools/SetWallpaper.h"
 #include "viewer/ToolIcons.h"
 #include "viewer/frmViwer.h"
@@ -58,12 +50,11 @@ constexpr double kZoomOutLimitPercent = 0.5;
 
 }  // namespace
 
-frmMain::frmMain(Registry& registry, Prompts& prompts, SpecialFolders& specialFolders,
-                 QWidget* parent)
+frmMain::frmMain(const Services& services, Skin& skin, QWidget* parent)
     : QMainWindow(parent),
-      m_registry(registry),
-      m_prompts(prompts),
-      m_specialFolders(specialFolders),
+      m_services(services),
+      m_skin(skin),
+      m_fileOperations(services.shell, services.prompts, services.picker),
       m_previewCache(kPreviewCacheBytes,
                      [](const QString& path) { return DecodeImageFile(path); }) {
     setObjectName(QStringLiteral("frmMain"));
@@ -92,22 +83,15 @@ frmMain::frmMain(Registry& registry, Prompts& prompts, SpecialFolders& specialFo
 
 frmMain::~frmMain() = default;
 
-void frmMain::setAssociationServices(AssociationNotifier& notifier, const QString& programFolder) {
-    m_associationNotifier = &notifier;
-    m_programFolder = programFolder;
-}
-
 void frmMain::AssociateImageTypes() {
-    if (!m_associationNotifier)
-        return;
-    ModAssoc assoc(m_registry, *m_associationNotifier, AssocEnvironment{m_programFolder});
-    lorvane::AssociateImageTypes(assoc, m_prompts);
+    ModAssoc assoc(m_services.registry, m_services.notifier,
+                   AssocEnvironment{m_services.programFolder});
+    lorvane::AssociateImageTypes(assoc, m_services.prompts);
 }
 
 void frmMain::DeassociateImageTypes() {
-    if (!m_associationNotifier)
-        return;
-    ModAssoc assoc(m_registry, *m_associationNotifier, AssocEnvironment{m_programFolder});
+    ModAssoc assoc(m_services.registry, m_services.notifier,
+                   AssocEnvironment{m_services.programFolder});
     lorvane::DeassociateImageTypes(assoc);
 }
 
@@ -155,7 +139,7 @@ void frmMain::buildLayout() {
             prefetchPreviewNeighbours();
         }
     });
-    m_imageExplore = new ImageExplore(m_prompts, m_Splitter1);
+    m_imageExplore = new ImageExplore(m_services.prompts, m_Splitter1);
     m_imageExplore->setObjectName(QStringLiteral("ImageExplore1"));
     m_Splitter1->addWidget(m_ImgX);
     m_Splitter1->addWidget(m_imageExplore);
@@ -269,7 +253,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString frmMain::SpecialFolderPath(int id) const {
-    return m_specialFolders.SpecialFolderPath(id);
+    return m_services.specialFolders.SpecialFolderPath(id);
 }
 
 void frmMain::onTreeClick() {
@@ -375,7 +359,7 @@ void frmMain::OpenPreviewInViewer() {
     const QString fileName = m_ImgX->document().FileName();
     if (fileName.isEmpty())
         return;
-    showViewerWith(QStringList{fileName}, 0, false);
+    ShowInViewer(ImageList({fileName}));
 }
 
 void frmMain::OpenItem(const QStringList& ImagePaths, int Index, const QString& sFolderPath) {
@@ -384,22 +368,21 @@ void frmMain::OpenItem(const QStringList& ImagePaths, int Index, const QString& 
         m_imageExplore->ExplorePath(m_TV1->path());
         return;
     }
-    if (Index >= 0 && Index < ImagePaths.size() && !ImagePaths.at(Index).isEmpty()) {
-        showViewerWith(ImagePaths, Index, true);
+    const ImageList list(ImagePaths, Index);
+    if (!list.current().isEmpty()) {
+        ShowInViewer(list, /*bCommand=*/false);
         return;
     }
     m_ImgX->document().Clear();
 }
 
-void frmMain::showViewerWith(const QStringList& ImagePaths, int Index, bool setCommandOff) {
+void frmMain::ShowInViewer(const ImageList& list, std::optional<bool> bCommand) {
     hide();
     try {
         frmViwer& shown = viewer();
-        shown.imgX().setZoom(1.0);
-        if (setCommandOff)
-            shown.setBCommand(false);
-        int index = Index;
-        shown.ViewImage(ImagePaths, index);
+        if (bCommand)
+            shown.setBCommand(*bCommand);
+        shown.OpenImageList(list);
     } catch (...) {
         // Nothing to report: the browser comes back below.
     }
@@ -409,71 +392,13 @@ void frmMain::showViewerWith(const QStringList& ImagePaths, int Index, bool setC
 }
 
 frmViwer& frmMain::viewer() {
-    if (!m_viewer) {
-        m_viewer = std::make_unique<frmViwer>(m_registry, m_prompts, &m_skin, *this);
-        m_viewer->setFileOperations(&fileOperations());
-        m_viewer->setWallpaper(&wallpaper());
-        if (!m_launcher) {
-            m_ownLauncher = std::make_unique<XdgLauncher>();
-            m_launcher = m_ownLauncher.get();
-        }
-        m_viewer->setHelpServices(m_launcher, QCoreApplication::applicationDirPath());
-        m_viewer->setPrinter(&printer());
-    }
+    if (!m_viewer)
+        m_viewer = std::make_unique<frmViwer>(m_services, &m_skin, *this);
     return *m_viewer;
 }
 
-FileOperationRunner& frmMain::fileOperations() {
-    if (!m_fileOperations) {
-        m_shell = std::make_unique<XdgShellFileOperation>(m_prompts);
-        m_frmFile = std::make_unique<frmFile>(m_specialFolders, &m_skin);
-        m_ownFileOperations =
-            std::make_unique<FileOperationRunner>(*m_shell, m_prompts, *m_frmFile);
-        m_progress = std::make_unique<FileOperationProgress>();
-        m_ownFileOperations->setProgress(
-            [this](const ShellProgress& progress) { return m_progress->update(progress); },
-            [this] { m_progress->finish(); });
-        m_fileOperations = m_ownFileOperations.get();
-    }
-    return *m_fileOperations;
-}
-
-void frmMain::setFileOperations(FileOperationRunner* runner) {
-    m_fileOperations = runner;
-    if (m_viewer)
-        m_viewer->setFileOperations(runner);
-}
-
-Wallpaper& frmMain::wallpaper() {
-    if (!m_wallpaper) {
-        m_ownWallpaper = std::make_unique<XdgWallpaper>();
-        m_wallpaper = m_ownWallpaper.get();
-    }
-    return *m_wallpaper;
-}
-
-void frmMain::setWallpaper(Wallpaper* wallpaper) {
-    m_wallpaper = wallpaper;
-    if (m_viewer)
-        m_viewer->setWallpaper(wallpaper);
-}
-
-void frmMain::setLauncher(Launcher* launcher) {
-    m_launcher = launcher;
-    if (m_viewer)
-        m_viewer->setHelpServices(launcher, QCoreApplication::applicationDirPath());
-}
-
-MyPrinter& frmMain::printer() {
-    if (!m_printer) {
-        m_printDialogs = std::make_unique<QtPrintDialogs>();
-        m_printer = std::make_unique<MyPrinter>(*m_printDialogs);
-    }
-    return *m_printer;
-}
-
 void frmMain::SetPreviewAsWallpaper() {
-    SetWallpaper(m_ImgX->document(), wallpaper(), m_prompts);
+    SetWallpaper(m_ImgX->document(), m_services.wallpaper, m_services.prompts);
 }
 
 void frmMain::onFileOperationRequested(int opType) {
@@ -481,7 +406,7 @@ void frmMain::onFileOperationRequested(int opType) {
     const QStringList selected =
         m_imageExplore->SelectedPaths().split(QChar(u'\0'), Qt::SkipEmptyParts);
     const ExplorerFileOperationResult result =
-        ExplorerFileOperation::Run(fileOperations(), opType, selected, focused);
+        ExplorerFileOperation::Run(m_fileOperations, opType, selected, focused);
     if (result.renamed) {
         m_imageExplore->RenameSelectedItem(result.renamedTo);
         return;

@@ -3,9 +3,13 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
+#include "app/ImageList.h"
+#include "app/Services.h"
 #include "components/DecodeCache.h"
 #include "components/Skin.h"
+#include "fileops/FileOperationRunner.h"
 #include "viewer/ViewerHost.h"
 
 class QSplitter;
@@ -16,19 +20,7 @@ namespace lorvane {
 class FolderTree;
 class ImageExplore;
 class ImgX;
-class Prompts;
-class Registry;
-class AssociationNotifier;
-class SpecialFolders;
-class FileOperationProgress;
-class FileOperationRunner;
-class ShellFileOperation;
-class frmFile;
 class frmViwer;
-class Wallpaper;
-class Launcher;
-class MyPrinter;
-class PrintDialogs;
 
 // The browser window: the program's main window, alive for the whole process, hidden while the
 // viewer runs from the command line. The folder tree on the left chooses the folder the explorer
@@ -37,8 +29,8 @@ class frmMain : public QMainWindow, public ViewerHost {
     Q_OBJECT
 
 public:
-    frmMain(Registry& registry, Prompts& prompts, SpecialFolders& specialFolders,
-            QWidget* parent = nullptr);
+    // The services and the skin engine serve every window of the program and outlive them.
+    frmMain(const Services& services, Skin& skin, QWidget* parent = nullptr);
     ~frmMain() override;
 
     Skin& Skin1() { return m_skin; }
@@ -66,15 +58,12 @@ public:
     // Skins the window's parts in the skin engine's order; the skin file must be open.
     void ApplySkin();
 
-    // Where the association step finds its services; without them (tests of other roads) the
-    // two operations below do nothing.
-    void setAssociationServices(AssociationNotifier& notifier, const QString& programFolder);
     // Makes the program the opener of its image types, asking about types another program has
     // taken since; gives them back to their former openers.
     void AssociateImageTypes();
     void DeassociateImageTypes();
 
-    // Unloads the viewer (and later the folder picker) and ends the process.
+    // Unloads the viewer and ends the process; the folder picker ends with the services.
     void EndMe();
 
     // True once a click in the tree has explored a folder; from then on every selection change
@@ -96,24 +85,16 @@ public:
     void PreviewZoomOut();
     // The explorer's request to open a folder or a list of images.
     void OpenItem(const QStringList& ImagePaths, int Index, const QString& sFolderPath);
+    // Hides the browser and shows the list in the viewer (made on first use), from 100 %;
+    // `bCommand`, when given, says whether the viewer now runs for the command line. Some
+    // window of the program stays on screen whatever happens.
+    void ShowInViewer(const ImageList& list, std::optional<bool> bCommand = std::nullopt);
 
     double twipsPerPixelX() const;
     double twipsPerPixelY() const;
 
-    // The file operations of the viewer and the explorer: the shell, the destination picker
-    // (one instance, hidden between uses) and the engine over both, made on first use.
-    FileOperationRunner& fileOperations();
-    // Tests put a runner over scripted services in place of the real one.
-    void setFileOperations(FileOperationRunner* runner);
-    // The desktop wallpaper of both windows, the running desktop's unless tests put another.
-    Wallpaper& wallpaper();
-    void setWallpaper(Wallpaper* wallpaper);
     // The "Set as wallpaper" button: the preview's image as the desktop wallpaper.
     void SetPreviewAsWallpaper();
-    // What opens the help and starts the update program, the desktop's unless tests put another.
-    void setLauncher(Launcher* launcher);
-    // The viewer's printing companion, over Qt's print dialogs.
-    MyPrinter& printer();
 
     // ViewerHost
     void showBrowser() override;
@@ -137,19 +118,16 @@ private:
     void layoutWindow();
     void layoutContainer();
     void updatePreviewMouseTool();
-    void showViewerWith(const QStringList& ImagePaths, int Index, bool setCommandOff);
     void onTreeClick();
     void onFolderNotification();
     void onRootSelected();
     int toPixelsX(double twips) const;
     int toPixelsY(double twips) const;
 
-    Registry& m_registry;
-    Prompts& m_prompts;
-    AssociationNotifier* m_associationNotifier = nullptr;
-    QString m_programFolder;
-    SpecialFolders& m_specialFolders;
-    Skin m_skin;
+    const Services m_services;
+    Skin& m_skin;
+    // The explorer's file operations; the viewer has its own engine over the same services.
+    FileOperationRunner m_fileOperations;
     ImageExplore* m_imageExplore = nullptr;
     FolderTree* m_TV1 = nullptr;
     QSplitter* m_Splitter2 = nullptr;
@@ -170,17 +148,6 @@ private:
     QToolButton* m_cmdWallPaper = nullptr;
     QToolButton* m_cmdView = nullptr;
     std::unique_ptr<frmViwer> m_viewer;
-    std::unique_ptr<ShellFileOperation> m_shell;
-    std::unique_ptr<frmFile> m_frmFile;
-    std::unique_ptr<FileOperationProgress> m_progress;
-    std::unique_ptr<FileOperationRunner> m_ownFileOperations;
-    std::unique_ptr<Wallpaper> m_ownWallpaper;
-    Wallpaper* m_wallpaper = nullptr;
-    std::unique_ptr<Launcher> m_ownLauncher;
-    Launcher* m_launcher = nullptr;
-    std::unique_ptr<PrintDialogs> m_printDialogs;
-    std::unique_ptr<MyPrinter> m_printer;
-    FileOperationRunner* m_fileOperations = nullptr;
     bool m_FollowSelection = false;
     bool m_ending = false;
 };

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "components/ImageCodecs.h"
+#include "components/DecodedImage.h"
 
 namespace lorvane {
 

@@ -1,29 +1,34 @@
 #pragma once
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QImage>
-#include <QList>
 #include <QSize>
 #include <QString>
 
+#include "components/DecodedImage.h"
 #include "components/ImageFormat.h"
 
 namespace lorvane {
 
-// Every image of one file, decoded through the one codec layer (Qt's image I/O plus our handlers).
-struct DecodedImage {
-    QList<QImage> frames;
-    ImageFormat format = ImageFormat::Unknown;
-    int bitsPerPixel = 0;  // the file's depth, not the in-memory one
-    QString reason;        // empty on success
-    // Frame 0 reduced to cover the screen, made ahead of time by the decode cache so that the first
-    // paint of a large image costs no full-image scale on the UI thread. Null when not made.
-    QImage preview;
-    bool ok() const { return reason.isEmpty() && !frames.isEmpty(); }
-};
+// The one codec layer: the file's type is sniffed from its first bytes (never taken from its
+// name, except for the types without a signature), its handler (components/formats) decodes it,
+// risky ones in the sandboxed helper, and the result is turned upright and reduced in one place.
 
 // Decodes all frames/pages. Thread-safe. maxSize, when valid, asks for a reduced decode of the
 // first frame only (fast path for thumbnails and the first paint), never smaller than maxSize.
+// Only regular files are read: a FIFO or a device is refused without being opened for reading.
 DecodedImage DecodeImageFile(const QString& path, QSize maxSize = {});
+
+// The same for bytes already open (random access, read from its start); suffix stands in for
+// the file name's extension.
+DecodedImage DecodeImageDevice(QIODevice& device, const QString& suffix, QSize maxSize = {});
+DecodedImage DecodeImageData(const QByteArray& data, const QString& suffix, QSize maxSize = {});
+
+// The size the file's first image will be shown at (turned upright), from its header alone,
+// read by the reader that will decode it; invalid when the header does not tell (metafiles) or
+// the file cannot be read. The same rules as DecodeImageFile for what is opened. Thread-safe.
+QSize ReadShownSize(const QString& path);
 
 // A smooth scale that keeps the colours of palette and 1-bit images: Qt's own smooth scale
 // turns a 1-bit image black, so those are scaled as 32-bit colour.

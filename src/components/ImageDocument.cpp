@@ -8,6 +8,7 @@
 #include "components/DecodeCache.h"
 #include "components/EarlyDecode.h"
 #include "components/ImageCodecs.h"
+#include "components/ImageLoader.h"
 
 namespace lorvane {
 
@@ -24,17 +25,36 @@ LoadResult ImageDocument::LoadFile(const QString& path) {
     if (!decoded) {
         decoded = std::make_shared<const DecodedImage>(DecodeImageFile(path));
     }
-    if (!decoded->ok()) {
-        Clear();
-        return {false, decoded->reason.isEmpty() ? QStringLiteral("The file could not be read")
-                                                 : decoded->reason};
+    return adopt(path, *decoded);
+}
+
+LoadResult ImageDocument::Load(const LoadedImage& loaded) {
+    if (loaded.status == LoadStatus::Busy) {
+        return {false, {}};
     }
-    m_images = decoded->frames;
-    m_preview = decoded->preview;
+    if (!loaded.ok()) {
+        Clear();
+        return {false, loaded.reason()};
+    }
+    if (loaded.viaPictureLoader) {
+        LoadFromPicture(loaded.image->frames.first());
+        return {true, {}};
+    }
+    return adopt(loaded.path, *loaded.image);
+}
+
+LoadResult ImageDocument::adopt(const QString& path, const DecodedImage& decoded) {
+    if (!decoded.ok()) {
+        Clear();
+        return {false, decoded.reason.isEmpty() ? QStringLiteral("The file could not be read")
+                                                : decoded.reason};
+    }
+    m_images = decoded.frames;
+    m_preview = decoded.preview;
     m_active = 0;
     m_fileName = path;
-    m_format = decoded->format;
-    m_bitsPerPixel = decoded->bitsPerPixel;
+    m_format = decoded.format;
+    m_bitsPerPixel = decoded.bitsPerPixel;
     Q_EMIT changed();
     return {true, {}};
 }

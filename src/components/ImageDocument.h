@@ -11,6 +11,8 @@
 namespace lorvane {
 
 class DecodeCache;
+struct DecodedImage;
+struct LoadedImage;
 
 // Outcome of a load. A failed load leaves the document empty and says why in words a user
 // understands ("The file is truncated", "Unsupported image format", ...).
@@ -37,6 +39,10 @@ public:
     // sourcePath is remembered as FileName when given.
     void LoadFromPicture(const QImage& picture, const QString& sourcePath = {});
     void setDecodeCache(DecodeCache* cache) { m_cache = cache; }
+    // What the image loader made of a file: the file's images with its name, or the picture
+    // loader's one picture without a name (as LoadFromPicture). A failure empties the document;
+    // a Busy answer (nothing loaded) leaves it as it is.
+    LoadResult Load(const LoadedImage& loaded);
 
     // Images
     int Count() const { return static_cast<int>(m_images.size()); }
@@ -75,6 +81,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    LoadResult adopt(const QString& path, const DecodedImage& decoded);
+
     QList<QImage> m_images;
     QImage m_preview;  // of image 0, while it is active and unchanged
     int m_active = -1;

@@ -1,7 +1,6 @@
 #include "components/JpegDecoder.h"
 
 #include <QImage>
-#include <QTransform>
 
 #include <sys/mman.h>
 
@@ -21,6 +20,7 @@
 #include <jpeglib.h>
 
 #include "colour/ColourConverter.h"
+#include "components/formats/Exif.h"
 
 namespace lorvane {
 
@@ -77,57 +77,6 @@ void onProgress(j_common_ptr cinfo) {
 }
 
 }  // extern "C"
-
-// EXIF orientation (1..8) from an APP1 segment; 1 when absent or unreadable.
-int exifOrientation(const JOCTET* data, unsigned length) {
-    if (length < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) {
-        return 1;
-    }
-    const JOCTET* tiff = data + 6;
-    const unsigned size = length - 6;
-    const bool little = tiff[0] == 'I';
-    auto u16 = [&](unsigned pos) -> unsigned {
-        if (pos + 2 > size) {
-            return 0;
-        }
-        return little ? unsigned(tiff[pos] | (tiff[pos + 1] << 8))
-                      : unsigned((tiff[pos] << 8) | tiff[pos + 1]);
-    };
-    auto u32 = [&](unsigned pos) -> unsigned {
-        return little ? (u16(pos) | (u16(pos + 2) << 16)) : ((u16(pos) << 16) | u16(pos + 2));
-    };
-    const unsigned ifd = u32(4);
-    const unsigned entries = u16(ifd);
-    for (unsigned i = 0; i < entries && ifd + 2 + (i + 1) * 12 <= size; ++i) {
-        const unsigned entry = ifd + 2 + i * 12;
-        if (u16(entry) == 0x0112) {
-            const unsigned value = u16(entry + 8);
-            return value >= 1 && value <= 8 ? int(value) : 1;
-        }
-    }
-    return 1;
-}
-
-QImage oriented(const QImage& image, int orientation) {
-    switch (orientation) {
-        case 2:
-            return image.mirrored(true, false);
-        case 3:
-            return image.transformed(QTransform().rotate(180));
-        case 4:
-            return image.mirrored(false, true);
-        case 5:
-            return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-        case 6:
-            return image.transformed(QTransform().rotate(90));
-        case 7:
-            return image.transformed(QTransform().rotate(-90)).mirrored(true, false);
-        case 8:
-            return image.transformed(QTransform().rotate(-90));
-        default:
-            return image;
-    }
-}
 
 void freeAligned(void* memory) {
     std::free(memory);
@@ -321,7 +270,7 @@ struct Job {
     QImage image;
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> cmykRow;
-    int orientation = 1;
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
     int bitsPerPixel = 0;
     QSize fullSize;
     bool tooLarge = false;
@@ -359,8 +308,9 @@ bool decode(Job* job, ErrorManager* errors) {
     for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
          marker = marker->next) {
         if (marker->marker == JPEG_APP0 + 1) {
-            job->orientation = exifOrientation(marker->data, marker->data_length);
-            if (job->orientation != 1) {
+            job->transformation = ExifTransformation(QByteArrayView(
+                reinterpret_cast<const char*>(marker->data), qsizetype(marker->data_length)));
+            if (job->transformation != QImageIOHandler::TransformationNone) {
                 break;
             }
         }
@@ -368,7 +318,7 @@ bool decode(Job* job, ErrorManager* errors) {
     job->bitsPerPixel = cinfo.data_precision * cinfo.num_components;
     job->fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
 
-    const bool turned = job->orientation >= 5;
+    const bool turned = job->transformation & QImageIOHandler::TransformationRotate90;
     const QSize shown = turned ? job->fullSize.transposed() : job->fullSize;
     const int reduction = reductionFor(shown, job->maxSize);
     cinfo.scale_num = 1;
@@ -481,7 +431,8 @@ DecodedImage DecodeJpeg(const QByteArray& data, QSize maxSize, qint64 maxBytes) 
     } else if (!decoded) {
         result.reason = QStringLiteral("The file is damaged or is not a valid JPEG image");
     } else {
-        result.frames.append(oriented(job.image, job.orientation));
+        result.frames.append(job.image);
+        result.transformation = job.transformation;
     }
     return result;
 }

@@ -8,9 +8,6 @@ namespace lorvane {
 
 namespace {
 
-// Metafiles have no pixels of their own; Windows shows them at its logical 96 DPI, and the
-// placeable header's units per inch map onto that.
-constexpr double kMetafileDpi = 96.0;
 // No side beyond what a 16-bit position reaches; ImageMagick checks these before allocating.
 constexpr qint64 kMaxSide = 32767;
 constexpr qint64 kMaxArea = qint64(256) * 1024 * 1024;
@@ -31,32 +28,18 @@ void initialiseMagick() {
     });
 }
 
-const char* coderFor(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Psd:
-            return "PSD";
-        case ImageFormat::Pcx:
-            return "PCX";
-        case ImageFormat::Pcd:
-            return "PCD";
-        case ImageFormat::Wmf:
-            return "WMF";
-        case ImageFormat::Tga:
-            return "TGA";
-        default:
-            return nullptr;
-    }
-}
-
 QString fromMagick(const std::exception& error) {
-    const QString what = QString::fromLocal8Bit(error.what());
-    // ImageMagick's messages are its own words ("width or height exceeds limit", "cache
-    // resources exhausted", "memory allocation failed").
-    if (what.contains(QLatin1String("exceeds limit"), Qt::CaseInsensitive) ||
-        what.contains(QLatin1String("resources exhausted"), Qt::CaseInsensitive) ||
-        what.contains(QLatin1String("MemoryAllocationFailed"), Qt::CaseInsensitive) ||
-        what.contains(QLatin1String("memory allocation failed"), Qt::CaseInsensitive)) {
+    if (dynamic_cast<const Magick::ErrorResourceLimit*>(&error) != nullptr) {
         return QStringLiteral("The image is too large to open");
+    }
+    // ImageMagick's own words ("width or height exceeds limit", "cache resources exhausted",
+    // "memory allocation failed"), or their tags where its message files could not be read, as
+    // in the locked-down helper ("WidthOrHeightExceedsLimit").
+    const QString what = QString::fromLocal8Bit(error.what()).remove(QLatin1Char(' ')).toLower();
+    for (const char* limit : {"exceedslimit", "resourcesexhausted", "memoryallocationfailed"}) {
+        if (what.contains(QLatin1String(limit))) {
+            return QStringLiteral("The image is too large to open");
+        }
     }
     return QStringLiteral("The file is truncated or damaged");
 }
@@ -102,11 +85,9 @@ QImage toQImage(Magick::Image& image, bool onWhite) {
 
 }  // namespace
 
-DecodedImage DecodeWithMagick(const QByteArray& data, ImageFormat format) {
+DecodedImage DecodeWithMagick(const QByteArray& data, const MagickRead& how) {
     DecodedImage result;
-    result.format = format;
-    const char* coder = coderFor(format);
-    if (coder == nullptr) {
+    if (how.coder == nullptr) {
         result.reason = QStringLiteral("Unsupported image format");
         return result;
     }
@@ -114,24 +95,27 @@ DecodedImage DecodeWithMagick(const QByteArray& data, ImageFormat format) {
     try {
         Magick::Image image;
         image.quiet(true);
-        // A Photoshop file's first image is its flattened composite. A Photo CD without a scene
-        // request gives its base resolution (768 x 512); asking for scene 0 would give the
-        // 192 x 128 thumbnail.
-        if (format != ImageFormat::Pcd) {
+        if (how.firstImageOnly) {
             image.subImage(0);
             image.subRange(1);
         }
-        if (format == ImageFormat::Wmf) {
-            image.density(Magick::Geometry(kMetafileDpi, kMetafileDpi));
+        if (how.density > 0) {
+            image.density(Magick::Geometry(how.density, how.density));
+        }
+        if (how.overWhite) {
             image.backgroundColor(Magick::Color("white"));
         }
+        // Named before the read, the coder is used whatever the bytes' signature says; ImageMagick
+        // would otherwise go by its own signature tests, which do not know every version of a
+        // format (PCX version 4).
+        image.magick(how.coder);
         const Magick::Blob blob(data.constData(), size_t(data.size()));
-        image.read(blob, coder);
+        image.read(blob);
         if (image.columns() == 0 || image.rows() == 0) {
             result.reason = QStringLiteral("The file is truncated or damaged");
             return result;
         }
-        QImage frame = toQImage(image, format == ImageFormat::Wmf);
+        QImage frame = toQImage(image, how.overWhite);
         if (frame.isNull()) {
             result.reason = QStringLiteral("The image is too large to open");
             return result;
@@ -144,13 +128,8 @@ DecodedImage DecodeWithMagick(const QByteArray& data, ImageFormat format) {
     return result;
 }
 
-EncodedBytes EncodeWithMagick(const QImage& image, ImageFormat format) {
-    EncodedBytes result;
-    const char* coder = coderFor(format);
-    if (coder == nullptr || format == ImageFormat::Wmf || format == ImageFormat::Pcd) {
-        result.reason = QStringLiteral("This image type cannot be written");
-        return result;
-    }
+EncodedImage EncodeWithMagick(const QImage& image, const char* coder, bool runLength) {
+    EncodedImage result;
     if (image.isNull()) {
         result.reason = QStringLiteral("There is no image to save");
         return result;
@@ -172,7 +151,7 @@ EncodedBytes EncodeWithMagick(const QImage& image, ImageFormat format) {
                           Magick::CharPixel, pixels.constBits());
         out.matte(alpha);
         out.magick(coder);
-        if (format == ImageFormat::Psd || format == ImageFormat::Tga) {
+        if (runLength) {
             out.compressType(MagickCore::RLECompression);
         }
         // Without it the TGA writer stores rows top first yet marks them bottom first.

@@ -3,23 +3,29 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "components/ImageCodecs.h"
-#include "components/ImageFormat.h"
+#include "components/DecodedImage.h"
+#include "components/formats/FormatHandler.h"
 
 namespace lorvane {
 
-// The types Qt's image I/O lacks and ImageMagick reads well: Photoshop (the flattened composite),
-// PCX, Photo CD (base resolution) and Windows metafiles. Each call names the one coder to use, so
-// bytes never reach a coder they were not sniffed for. ImageMagick's resource limits are tightened
-// here and its system policy (policy.xml) stays in force on top of them. Thread-safe.
-DecodedImage DecodeWithMagick(const QByteArray& data, ImageFormat format);
-
-// Writes PSD, PCX or TGA into memory; an empty result with a reason on failure.
-struct EncodedBytes {
-    QByteArray bytes;
-    QString reason;
-    bool ok() const { return reason.isEmpty(); }
+// How ImageMagick is to read one type.
+struct MagickRead {
+    // The one coder the bytes go to ("PSD", "PCX"): never a coder they were not sniffed for.
+    const char* coder = nullptr;
+    // Only the file's first image (a Photoshop file's flattened composite).
+    bool firstImageOnly = true;
+    // For vector types: the resolution to draw at, and drawn over white.
+    double density = 0;
+    bool overWhite = false;
 };
-EncodedBytes EncodeWithMagick(const QImage& image, ImageFormat format);
+
+// The types Qt's image I/O lacks and ImageMagick reads well: Photoshop (the flattened composite),
+// PCX, Photo CD (base resolution) and Windows metafiles. ImageMagick's resource limits are
+// tightened here and its system policy (policy.xml) stays in force on top of them. Thread-safe.
+DecodedImage DecodeWithMagick(const QByteArray& data, const MagickRead& how);
+
+// Writes an image with one of ImageMagick's coders into memory (run-length encoded where asked);
+// an empty result with a reason on failure.
+EncodedImage EncodeWithMagick(const QImage& image, const char* coder, bool runLength);
 
 }  // namespace lorvane

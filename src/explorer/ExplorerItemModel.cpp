@@ -1,6 +1,17 @@
 #include "explorer/ExplorerItemModel.h"
 
+#include <algorithm>
+
 namespace lorvane {
+
+namespace {
+
+bool IsImageKind(ExplorerItemModel::ItemKind kind) {
+    return kind != ExplorerItemModel::ItemKind::Placeholder &&
+           kind != ExplorerItemModel::ItemKind::Folder;
+}
+
+}  // namespace
 
 ExplorerItemModel::ExplorerItemModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -45,38 +56,55 @@ Qt::ItemFlags ExplorerItemModel::flags(const QModelIndex& index) const {
 }
 
 void ExplorerItemModel::clear() {
-    beginResetModel();
-    m_items.clear();
+    resetToPlaceholders(0);
     m_items.squeeze();
-    endResetModel();
 }
 
-void ExplorerItemModel::resetToPlaceholders(int count) {
+quint64 ExplorerItemModel::resetToPlaceholders(int count) {
     beginResetModel();
     m_items.clear();
     m_items.resize(std::max(0, count));
+    const quint64 first = m_nextId;
+    for (Item& item : m_items) {
+        item.id = m_nextId++;
+    }
+    m_imagePathsValid = false;
     endResetModel();
+    return first;
 }
 
-void ExplorerItemModel::fill(int row, Item item) {
+void ExplorerItemModel::fill(int row, ItemKind kind, const QString& path, QImage picture,
+                             QString reason) {
     if (!isValidRow(row)) {
         return;
     }
-    m_items[row] = std::move(item);
+    Item& item = m_items[row];
+    if (item.path != path || IsImageKind(item.kind) != IsImageKind(kind)) {
+        m_imagePathsValid = false;
+    }
+    item.path = path;
+    item.name = NameOf(path);
+    item.picture = std::move(picture);
+    item.reason = std::move(reason);
+    item.kind = kind;
     const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed);
 }
 
 void ExplorerItemModel::fillFolder(int row, const QString& path) {
-    fill(row, Item{path, NameOf(path), {}, {}, ItemKind::Folder});
+    fill(row, ItemKind::Folder, path);
+}
+
+void ExplorerItemModel::fillImage(int row, const QString& path) {
+    fill(row, ItemKind::Image, path);
 }
 
 void ExplorerItemModel::fillThumbnail(int row, const QString& path, QImage picture) {
-    fill(row, Item{path, NameOf(path), std::move(picture), {}, ItemKind::Thumbnail});
+    fill(row, ItemKind::Thumbnail, path, std::move(picture));
 }
 
 void ExplorerItemModel::fillBroken(int row, const QString& path, const QString& reason) {
-    fill(row, Item{path, NameOf(path), {}, reason, ItemKind::Broken});
+    fill(row, ItemKind::Broken, path, {}, reason);
 }
 
 void ExplorerItemModel::removeItem(int row) {
@@ -85,6 +113,7 @@ void ExplorerItemModel::removeItem(int row) {
     }
     beginRemoveRows({}, row, row);
     m_items.removeAt(row);
+    m_imagePathsValid = false;
     endRemoveRows();
 }
 
@@ -95,6 +124,7 @@ void ExplorerItemModel::renameItem(int row, const QString& newPath) {
     Item& item = m_items[row];
     item.path = newPath;
     item.name = NameOf(newPath);
+    m_imagePathsValid = false;
     const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole, PathRole});
 }
@@ -109,6 +139,30 @@ int ExplorerItemModel::findPath(const QString& path, Qt::CaseSensitivity cs) con
         }
     }
     return -1;
+}
+
+quint64 ExplorerItemModel::idAt(int row) const {
+    return isValidRow(row) ? m_items.at(row).id : 0;
+}
+
+int ExplorerItemModel::rowOf(quint64 id) const {
+    const auto found =
+        std::lower_bound(m_items.cbegin(), m_items.cend(), id,
+                         [](const Item& item, quint64 wanted) { return item.id < wanted; });
+    return found != m_items.cend() && found->id == id ? int(found - m_items.cbegin()) : -1;
+}
+
+const QStringList& ExplorerItemModel::imagePaths() const {
+    if (!m_imagePathsValid) {
+        m_imagePaths.clear();
+        for (const Item& item : m_items) {
+            if (IsImageKind(item.kind)) {
+                m_imagePaths.push_back(item.path);
+            }
+        }
+        m_imagePathsValid = true;
+    }
+    return m_imagePaths;
 }
 
 QString ExplorerItemModel::pathAt(int row) const {
@@ -129,6 +183,7 @@ QImage ExplorerItemModel::pictureAt(int row) const {
     }
     switch (m_items.at(row).kind) {
         case ItemKind::Placeholder:
+        case ItemKind::Image:
             return m_pictures.loading;
         case ItemKind::Folder:
             return m_pictures.folder;

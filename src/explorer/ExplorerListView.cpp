@@ -28,6 +28,52 @@ ExplorerListView::ExplorerListView(QWidget* parent) : QListView(parent) {
     setFrameShadow(QFrame::Sunken);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ExplorerListView::updateVisibleRows);
+}
+
+void ExplorerListView::setModel(QAbstractItemModel* model) {
+    QListView::setModel(model);
+    if (model != nullptr) {
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                &ExplorerListView::updateVisibleRows);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                &ExplorerListView::updateVisibleRows);
+    }
+    updateVisibleRows();
+}
+
+void ExplorerListView::reset() {
+    QListView::reset();
+    m_firstVisible = 0;
+    m_lastVisible = -1;
+    updateVisibleRows();
+}
+
+void ExplorerListView::updateVisibleRows() {
+    int first = 0;
+    int last = -1;
+    const int count = model() != nullptr ? model()->rowCount() : 0;
+    QSize cell = gridSize();
+    if (cell.isEmpty()) {
+        cell = m_cellSize;
+    }
+    if (count > 0 && !cell.isEmpty() && !m_cellSize.isEmpty()) {
+        // The grid is uniform (see updateGrid), so the rows on screen follow from the scroll
+        // position alone, also before the list has laid its items out.
+        const int columns = std::max(1, layoutWidth() / (m_cellSize.width() + spacing()));
+        const int lineHeight = cell.height() + spacing();
+        const int top = verticalScrollBar()->value();
+        const int firstLine = std::max(0, top / lineHeight - 1);
+        const int lastLine = (top + viewport()->height()) / lineHeight + 1;
+        first = std::min(count - 1, firstLine * columns);
+        last = std::min(count - 1, (lastLine + 1) * columns - 1);
+    }
+    if (first != m_firstVisible || last != m_lastVisible) {
+        m_firstVisible = first;
+        m_lastVisible = last;
+        Q_EMIT visibleRowsChanged(first, last);
+    }
 }
 
 void ExplorerListView::setCellSize(QSize size) {
@@ -72,11 +118,13 @@ void ExplorerListView::updateGrid() {
     if (grid != gridSize()) {
         setGridSize(grid);
     }
+    updateVisibleRows();
 }
 
 void ExplorerListView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     updateGrid();
+    updateVisibleRows();
 }
 
 void ExplorerListView::mousePressEvent(QMouseEvent* event) {

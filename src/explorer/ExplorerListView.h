@@ -25,7 +25,13 @@ public:
     // The width the rows are laid out in.
     int layoutWidth() const;
 
+    void setModel(QAbstractItemModel* model) override;
+    void reset() override;
+
 Q_SIGNALS:
+    // The rows on screen changed (scrolling, resizing, a new list): first to last inclusive, with
+    // one line of cells above and below to spare; first > last when there are none.
+    void visibleRowsChanged(int first, int last);
     void deletePressed(Qt::KeyboardModifiers modifiers);
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     void mouseReleased(Qt::MouseButton button, QPoint position);
@@ -41,10 +47,13 @@ protected:
 
 private:
     void updateGrid();
+    void updateVisibleRows();
 
     QSize m_cellSize;
     Qt::MouseButtons m_buttonsDown = Qt::NoButton;
     bool m_gridPending = false;
+    int m_firstVisible = 0;
+    int m_lastVisible = -1;
 };
 
 }  // namespace lorvane

@@ -1,7 +1,6 @@
 #include "explorer/ImageExplore.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -10,21 +9,17 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "explorer/ExplorerItemDelegate.h"
 #include "explorer/ExplorerItemModel.h"
 #include "explorer/ExplorerListView.h"
-#include "explorer/ExplorerPictures.h"
+#include "explorer/ExplorerScan.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/FolderListing.h"
-#include "explorer/ScanPlan.h"
 #include "explorer/SelectionRules.h"
-#include "explorer/ThumbnailPipeline.h"
 #include "platform/Prompts.h"
 
 namespace lorvane {
@@ -43,30 +38,17 @@ constexpr int kNoteWidthShortfallTwips = 400;
 // The list's background, and the note's.
 const QColor kListBackground(224, 224, 224);
 
-// The scan lets pending events run after its first item and every 20th, so that a folder of
-// folders (nothing to wait for) still lets the user act while it fills.
-constexpr int kYieldEvery = 20;
-
 }  // namespace
-
-// One ExplorePath call in progress. A newer call marks every older run stale and ends its wait;
-// a stale run returns without touching the control again.
-struct ImageExplore::ScanRun {
-    ScanRun* outer = nullptr;
-    bool stale = false;
-    QEventLoop* waiting = nullptr;
-    ThumbnailPipeline* pipeline = nullptr;
-};
 
 ImageExplore::ImageExplore(Prompts& prompts, QWidget* parent)
     : QWidget(parent),
       m_prompts(prompts),
       m_keyState([] { return QGuiApplication::queryKeyboardModifiers(); }) {
     setObjectName(QStringLiteral("ImageExplore"));
-    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 
-    m_model = new ExplorerItemModel(this);
-    m_model->setPictures({FolderPicture(), LoadingPicture(), BrokenPicture()});
+    m_scan = new ExplorerScan(this);
+    m_model = m_scan->model();
+    connect(m_scan, &ExplorerScan::firstItemFilled, this, [this] { SelectItem(1, true); });
 
     m_lv = new ExplorerListView(this);
     QPalette palette = m_lv->palette();
@@ -94,14 +76,12 @@ ImageExplore::ImageExplore(Prompts& prompts, QWidget* parent)
         m_lv, &ExplorerListView::keyReleased, this,
         [this](int key, Qt::KeyboardModifiers modifiers) { onKeyReleased(key, modifiers, true); });
     connect(m_lv, &ExplorerListView::mouseReleased, this, &ImageExplore::onMouseReleased);
+    connect(m_lv, &ExplorerListView::visibleRowsChanged, m_scan, &ExplorerScan::setVisibleRows);
 
     applySizing();
 }
 
-ImageExplore::~ImageExplore() {
-    stopScans();
-    m_ImagePaths.clear();
-}
+ImageExplore::~ImageExplore() = default;
 
 void ImageExplore::buildMenu() {
     m_mnuMenu = new QMenu(QStringLiteral("MENU"), this);
@@ -127,6 +107,14 @@ void ImageExplore::buildMenu() {
     connect(remove, &QAction::triggered, this, [this] { onDeleteChosen(m_keyState()); });
     connect(rename, &QAction::triggered, this,
             [this] { Q_EMIT FileOperationRequested(int(FileOperation::Rename)); });
+}
+
+void ImageExplore::setThumbnailMaker(ThumbnailQueue::Maker maker, int threads) {
+    m_scan->setThumbnailMaker(std::move(maker), threads);
+}
+
+void ImageExplore::setLoader(ImageLoader* loader) {
+    m_scan->setLoader(loader);
 }
 
 void ImageExplore::setKeyStateQuery(std::function<Qt::KeyboardModifiers()> query) {
@@ -160,152 +148,27 @@ void ImageExplore::ExplorePath(const QString& path) {
     if (!self) {
         return;
     }
-
-    stopScans();
-    ScanRun run;
-    run.outer = m_activeRun;
-    m_activeRun = &run;
-    m_StopScan = false;
-
-    runScan(run, path);
-    run.pipeline = nullptr;  // it lived in runScan
-    if (!self) {
-        return;
-    }
-    if (m_activeRun == &run) {
-        m_activeRun = run.outer;
-    }
-    // An overtaken scan ends at once: the list shows the newer folder, which made its own report.
-    if (run.stale) {
-        return;
-    }
-    m_StopScan = true;
-    if (m_ItemCount > 0) {
-        SelectItem(1, true);
-    }
-}
-
-void ImageExplore::stopScans() {
-    for (ScanRun* run = m_activeRun; run != nullptr; run = run->outer) {
-        run->stale = true;
-        if (run->pipeline != nullptr) {
-            run->pipeline->cancel();
-        }
-        if (run->waiting != nullptr) {
-            run->waiting->quit();
-        }
-    }
-}
-
-void ImageExplore::runScan(ScanRun& run, const QString& path) {
-    const QPointer<ImageExplore> self(this);
-    // Every change to the items is told at once to the list and whoever else watches them; any
-    // of them may start a newer scan, so the run checks after each change that it still owns the
-    // list.
-    const auto overtaken = [&self, &run] { return !self || run.stale; };
-
-    // Prepare: the list at its full length, every item a placeholder.
-    m_ImagePaths.clear();
-    m_ItemCount = 0;
     m_Text1->hide();
-    const QList<ExplorerEntry> entries = PlanScan(m_extList, path);
-    m_model->resetToPlaceholders(int(entries.size()));
-    if (overtaken()) {
+    // An overtaken scan ends at once: the list shows the newer folder, which made its own
+    // reports (and the control may be gone).
+    if (m_scan->run(m_extList, path) == ExplorerScan::Outcome::Overtaken || !self) {
         return;
     }
-
-    // Fill, in item order.
-    QStringList files;
-    for (const ExplorerEntry& entry : entries) {
-        if (!entry.isFolder) {
-            files.push_back(entry.path);
-        }
-    }
-    // A few thumbnails ahead of the one being put in keep both cores busy; more would only hold
-    // memory.
-    ThumbnailPipeline pipeline(m_pool, files, 2 * m_pool.maxThreadCount() + 2);
-    run.pipeline = &pipeline;
-    pipeline.start();
-
-    int filePosition = 0;
-    for (const ExplorerEntry& entry : entries) {
-        if (run.stale) {
-            return;
-        }
-        const int row = m_ItemCount;
-        if (entry.isFolder) {
-            if (!QFileInfo(entry.path).isDir()) {
-                removeRow(row);
-                if (overtaken()) {
-                    return;
-                }
-                continue;
-            }
-            m_model->fillFolder(row, entry.path);
-        } else {
-            const int position = filePosition++;
-            if (!pipeline.isReady(position) && !waitForThumbnail(run, position)) {
-                return;
-            }
-            Thumbnail thumbnail = pipeline.take(position);
-            if (thumbnail.vanished) {
-                removeRow(row);
-                if (overtaken()) {
-                    return;
-                }
-                continue;
-            }
-            m_ImagePaths.push_back(entry.path);
-            if (thumbnail.ok()) {
-                m_model->fillThumbnail(row, entry.path, std::move(thumbnail.picture));
-            } else {
-                m_model->fillBroken(row, entry.path, thumbnail.reason);
-            }
-        }
-        if (overtaken()) {
-            return;
-        }
-        ++m_ItemCount;
-        if ((m_ItemCount - 1) % kYieldEvery == 0) {
-            QCoreApplication::processEvents();
-            if (overtaken()) {
-                return;
-            }
-        }
-    }
-    if (m_ItemCount == 0) {
+    if (m_scan->ItemCount() == 0) {
         m_Text1->show();
     }
 }
 
-// False when the scan must end: a newer scan took over, or the control is gone.
-bool ImageExplore::waitForThumbnail(ScanRun& run, int position) {
-    const QPointer<ImageExplore> self(this);
-    ThumbnailPipeline* pipeline = run.pipeline;
-    QEventLoop loop;
-    const QMetaObject::Connection ready =
-        connect(pipeline, &ThumbnailPipeline::thumbnailReady, &loop, [&loop, position](int p) {
-            if (p == position) {
-                loop.quit();
-            }
-        });
-    run.waiting = &loop;
-    if (!pipeline->isReady(position)) {
-        loop.exec();
-    }
-    run.waiting = nullptr;
-    QObject::disconnect(ready);
-    // Without a newer scan the wait also ends when the application quits its event loops; the
-    // scan then ends with the remaining placeholders in place.
-    return self && !run.stale && pipeline->isReady(position);
+const QStringList& ImageExplore::ImagePaths() const {
+    return m_scan->ImagePaths();
 }
 
-void ImageExplore::removeRow(int row) {
-    m_model->removeItem(row);
-    // Items before the fill position are filled ones; the fill position moves up with them.
-    if (row < m_ItemCount) {
-        --m_ItemCount;
-    }
+int ImageExplore::ItemCount() const {
+    return m_scan->ItemCount();
+}
+
+bool ImageExplore::StopScan() const {
+    return m_scan->StopScan();
 }
 
 int ImageExplore::selectedRow() const {
@@ -426,8 +289,7 @@ void ImageExplore::RemoveSelectedItem(int p) {
         toSelect = m_model->pathAt(plan.rowToSelect);
     }
     for (auto row = plan.rows.crbegin(); row != plan.rows.crend(); ++row) {
-        m_ImagePaths.removeOne(m_model->pathAt(*row));
-        removeRow(*row);
+        m_scan->removeItem(*row);
     }
     if (plan.rowToSelect >= 0) {
         const auto removedBefore =
@@ -443,11 +305,7 @@ void ImageExplore::RenameSelectedItem(const QString& newPath) {
     if (row < 0) {
         return;
     }
-    const qsizetype k = m_ImagePaths.indexOf(m_model->pathAt(row));
-    if (k >= 0) {
-        m_ImagePaths[k] = newPath;
-    }
-    m_model->renameItem(row, newPath);
+    m_scan->renameItem(row, newPath);
 }
 
 void ImageExplore::UpdateAfterOperation(const QString& path, const QString& pathTO) {
@@ -455,17 +313,10 @@ void ImageExplore::UpdateAfterOperation(const QString& path, const QString& path
     if (row < 0) {
         return;
     }
-    const qsizetype k = m_ImagePaths.indexOf(m_model->pathAt(row));
     if (!pathTO.isEmpty()) {
-        if (k >= 0) {
-            m_ImagePaths[k] = pathTO;
-        }
-        m_model->renameItem(row, pathTO);
+        m_scan->renameItem(row, pathTO);
     } else {
-        if (k >= 0) {
-            m_ImagePaths.removeAt(k);
-        }
-        removeRow(row);
+        m_scan->removeItem(row);
     }
     m_lv->viewport()->update();
 }

@@ -2,10 +2,11 @@
 
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
+
+#include "explorer/ThumbnailQueue.h"
 
 class QLabel;
 class QMenu;
@@ -15,16 +16,19 @@ namespace lorvane {
 
 class ExplorerItemDelegate;
 class ExplorerItemModel;
+class ExplorerScan;
+class ImageLoader;
 class ExplorerListView;
 class Prompts;
 
 // The folder explorer control: the subfolders and image files of one folder as an icon list of
 // thumbnails, the selection reports that drive the host's preview, and the item context menu.
 //
-// The control reports every selection with CurrSelectedImage. Thumbnails are made on worker
-// threads, one per core, and put into the list strictly in item order on the UI thread, which
-// waits for them in an event loop and so stays responsive; ExplorePath still returns only when
-// its scan has ended. UI thread only.
+// The control reports every selection with CurrSelectedImage. The scan itself (ExplorerScan) has
+// no window: the control gives it the rows on screen, whose thumbnails come first, and selects
+// and reports the first item when the scan says it is filled. Thumbnails are made on worker
+// threads while the UI thread waits in an event loop and so stays responsive; ExplorePath still
+// returns only when its scan has ended. UI thread only.
 class ImageExplore : public QWidget {
     Q_OBJECT
 
@@ -41,9 +45,12 @@ public:
     QStringList GetImageList(const QString& path, const QString& SearchStr) const;
 
     // Shows the folder: its subfolders, then its image files, each group in name order. The list
-    // takes its full length at once with loading pictures, which are then replaced in item order.
-    // Reports "" at the start and, when the folder had items, selects and reports the first one.
-    // Returns when the scan has ended. A call made while a scan runs (also from a slot called
+    // takes its full length at once with placeholders; then every item gets its name (an image
+    // with the loading picture), and the thumbnails replace the loading pictures, those on screen
+    // first.
+    // Reports "" at the start and, when the folder has items, selects and reports the first one
+    // as soon as it has its name, before any thumbnail is waited for. Returns when the scan has
+    // ended. A call made while a scan runs (also from a slot called
     // during that scan) ends the older scan before it changes anything more.
     void ExplorePath(const QString& path);
 
@@ -75,11 +82,11 @@ public:
     void RenameSelectedItem(const QString& newPath);
 
     // The image files shown (not the folders), in item order.
-    const QStringList& ImagePaths() const { return m_ImagePaths; }
+    const QStringList& ImagePaths() const;
     // Items filled by the current scan so far.
-    int ItemCount() const { return m_ItemCount; }
+    int ItemCount() const;
     // True when no scan runs.
-    bool StopScan() const { return m_StopScan; }
+    bool StopScan() const;
 
     QListView* lv() const;
     ExplorerItemModel* items() const { return m_model; }
@@ -89,6 +96,12 @@ public:
     // The key state read when a menu entry is chosen (Delete is permanent with Shift held).
     // Defaults to the platform's; tests script it.
     void setKeyStateQuery(std::function<Qt::KeyboardModifiers()> query);
+    // What makes each thumbnail, on how many worker threads (MakeThumbnail through the shared
+    // cache, one thread per core, unless set). Tests slow it down.
+    void setThumbnailMaker(ThumbnailQueue::Maker maker, int threads = 0);
+    // The program's image loader, whose workers make the thumbnails; without one the control
+    // has a loader of its own.
+    void setLoader(ImageLoader* loader);
 
 Q_SIGNALS:
     // The path of the item now selected, or "" when a new folder starts to show.
@@ -108,16 +121,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct ScanRun;
-
     void buildMenu();
     void applySizing();
     double twipsPerPixel() const;
-
-    void runScan(ScanRun& run, const QString& path);
-    bool waitForThumbnail(ScanRun& run, int position);
-    void stopScans();
-    void removeRow(int row);
 
     int selectedRow() const;
     void reportSelected();
@@ -131,18 +137,14 @@ private:
 
     Prompts& m_prompts;
     QString m_extList;
-    QStringList m_ImagePaths;
-    int m_ItemCount = 0;
-    bool m_StopScan = false;
 
+    ExplorerScan* m_scan = nullptr;
     ExplorerItemModel* m_model = nullptr;
     ExplorerListView* m_lv = nullptr;
     ExplorerItemDelegate* m_delegate = nullptr;
     QLabel* m_Text1 = nullptr;
     QMenu* m_mnuMenu = nullptr;
 
-    QThreadPool m_pool;
-    ScanRun* m_activeRun = nullptr;  // the innermost scan; older ones are reached through it
     std::function<Qt::KeyboardModifiers()> m_keyState;
 };
 

@@ -1,13 +1,14 @@
 #include "explorer/ThumbnailMaker.h"
 
 #include <QFileInfo>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QPainter>
+
+#include <optional>
 
 #include "components/ImageCodecs.h"
 #include "components/PictureLoader.h"
 #include "explorer/ExtensionLists.h"
+#include "explorer/ThumbnailCache.h"
 #include "explorer/ThumbnailGeometry.h"
 
 namespace lorvane {
@@ -20,18 +21,6 @@ Thumbnail failed(const QString& path, const QString& reason) {
     thumbnail.vanished = !QFileInfo::exists(path);
     thumbnail.reason = reason;
     return thumbnail;
-}
-
-// The size of the image as it will be shown, read from the header alone; invalid when no
-// reader can tell without decoding.
-QSize shownSizeFromHeader(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90)) {
-        size.transpose();
-    }
-    return size;
 }
 
 bool isPortrait(QSize size) {
@@ -63,21 +52,72 @@ QImage composed(const QImage& frame, const ThumbnailGeometry& geometry) {
     return canvas;
 }
 
+// The shown size after a decode: the decoder turned the picture by an orientation tag the header
+// reader did not see (or the other way round) when the two disagree on portrait or landscape;
+// the decoder's picture is what gets shown.
+QSize ShownSize(QSize fromHeader, QSize decoded) {
+    if (!fromHeader.isValid()) {
+        return decoded;
+    }
+    if (isPortrait(fromHeader) != isPortrait(decoded) && decoded.width() != decoded.height()) {
+        fromHeader.transpose();
+    }
+    return fromHeader;
+}
+
+Thumbnail pictureLoaderThumbnailOf(const QString& path) {
+    PictureResult loaded = LoadPicture(path);
+    if (!loaded.ok()) {
+        return failed(path, loaded.reason);
+    }
+    Thumbnail thumbnail;
+    thumbnail.picture = pictureLoaderThumbnail(std::move(loaded.picture));
+    return thumbnail;
+}
+
+Thumbnail cellOf(const QImage& copy, QSize originalSize, ThumbnailOrigin origin) {
+    Thumbnail thumbnail;
+    thumbnail.origin = origin;
+    thumbnail.picture = CellFrom(copy, originalSize);
+    if (thumbnail.picture.isNull()) {
+        thumbnail.reason = QStringLiteral("The image has no pixels");
+    }
+    return thumbnail;
+}
+
 }  // namespace
+
+QSize LargeThumbnailSize(QSize imageSize) {
+    if (imageSize.isEmpty()) {
+        return {};
+    }
+    const int side = ThumbnailCache::kLargeSide;
+    if (imageSize.width() <= side && imageSize.height() <= side) {
+        return imageSize;
+    }
+    QSize large = imageSize.scaled(side, side, Qt::KeepAspectRatio);
+    return large.expandedTo(QSize(1, 1));
+}
+
+QImage CellFrom(const QImage& copy, QSize originalSize) {
+    if (copy.isNull()) {
+        return {};
+    }
+    const QSize shown = ShownSize(originalSize, copy.size());
+    const ThumbnailGeometry geometry = ThumbnailGeometryFor(shown);
+    if (geometry.scaledSize.isEmpty()) {
+        return {};
+    }
+    return composed(copy, geometry);
+}
 
 Thumbnail MakeThumbnail(const QString& path) {
     if (UsesPictureLoader(path)) {
-        PictureResult loaded = LoadPicture(path);
-        if (!loaded.ok()) {
-            return failed(path, loaded.reason);
-        }
-        Thumbnail thumbnail;
-        thumbnail.picture = pictureLoaderThumbnail(std::move(loaded.picture));
-        return thumbnail;
+        return pictureLoaderThumbnailOf(path);
     }
 
     // The geometry depends on the full size, which a reduced decode no longer shows exactly.
-    QSize shown = shownSizeFromHeader(path);
+    QSize shown = ReadShownSize(path);
     ThumbnailGeometry geometry = ThumbnailGeometryFor(shown);
     DecodedImage decoded =
         DecodeImageFile(path, geometry.scaledSize.isEmpty() ? QSize() : geometry.scaledSize);
@@ -85,21 +125,70 @@ Thumbnail MakeThumbnail(const QString& path) {
         return failed(path, decoded.reason);
     }
     const QImage& frame = decoded.frames.first();
-    if (!shown.isValid()) {
-        shown = frame.size();
-        geometry = ThumbnailGeometryFor(shown);
-    } else if (isPortrait(shown) != isPortrait(frame.size()) && frame.width() != frame.height()) {
-        // The decoder turned the picture by an orientation tag the header reader did not see
-        // (or the other way round): the decoder's picture is what gets shown.
-        shown.transpose();
-        geometry = ThumbnailGeometryFor(shown);
-    }
+    shown = ShownSize(shown, frame.size());
+    geometry = ThumbnailGeometryFor(shown);
     if (geometry.scaledSize.isEmpty()) {
         return failed(path, QStringLiteral("The image has no pixels"));
     }
     Thumbnail thumbnail;
     thumbnail.picture = composed(frame, geometry);
     return thumbnail;
+}
+
+Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool standInWillDo) {
+    if (UsesPictureLoader(path)) {
+        return pictureLoaderThumbnailOf(path);
+    }
+    const std::optional<ThumbnailCache::Original> original = cache.originalOf(path);
+    if (!original) {
+        return MakeThumbnail(path);
+    }
+    // The cell's geometry is the original's; a thumbnail that does not record the original's
+    // size (the key is optional) has it read from the file's header.
+    const auto originalSize = [&path](const ThumbnailCache::Found& found) {
+        return found.imageSize.isValid() ? found.imageSize : ReadShownSize(path);
+    };
+    const ThumbnailCache::Found large = cache.findLarge(*original);
+    if (!large.image.isNull()) {
+        return cellOf(large.image, originalSize(large), ThumbnailOrigin::Cache);
+    }
+    if (const std::optional<QString> reason = cache.findFailure(*original)) {
+        Thumbnail thumbnail;
+        thumbnail.origin = ThumbnailOrigin::Cache;
+        thumbnail.reason =
+            reason->isEmpty() ? QStringLiteral("The file could not be read as an image") : *reason;
+        return thumbnail;
+    }
+    if (standInWillDo) {
+        const ThumbnailCache::Found normal = cache.findNormal(*original);
+        if (!normal.image.isNull()) {
+            Thumbnail blurred =
+                cellOf(normal.image, originalSize(normal), ThumbnailOrigin::StandIn);
+            if (blurred.ok()) {
+                return blurred;
+            }
+        }
+    }
+
+    QSize shown = ReadShownSize(path);
+    DecodedImage decoded = DecodeImageFile(path, LargeThumbnailSize(shown));
+    if (!decoded.ok()) {
+        Thumbnail thumbnail = failed(path, decoded.reason);
+        if (!thumbnail.vanished) {
+            cache.storeFailure(*original, decoded.reason);
+        }
+        return thumbnail;
+    }
+    const QImage& frame = decoded.frames.first();
+    shown = ShownSize(shown, frame.size());
+    const QSize largeSize = LargeThumbnailSize(shown);
+    if (largeSize.isEmpty()) {
+        return failed(path, QStringLiteral("The image has no pixels"));
+    }
+    // The cached copy keeps the picture's transparency; the cell is flattened onto white.
+    const QImage copy = frame.size() == largeSize ? frame : SmoothlyScaled(frame, largeSize);
+    cache.storeLarge(*original, copy, shown);
+    return cellOf(copy, shown, ThumbnailOrigin::Decoded);
 }
 
 }  // namespace lorvane

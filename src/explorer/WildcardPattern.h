@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QRegularExpression>
 #include <QString>
+
+#include <vector>
 
 namespace lorvane {
 
@@ -9,6 +10,10 @@ namespace lorvane {
 // (one character), matched without regard to letter case. Every other character is literal,
 // brackets included. A pattern ending in ".*" also matches the name without any dot, so "*.*"
 // matches every name and "photo.*" matches "photo"; QDir's name filters would need a dot there.
+//
+// Matching takes at most (pattern length x name length) steps whatever the pattern: it comes
+// from the command line, and a regular expression would try a run of stars in exponentially many
+// ways.
 class WildcardPattern {
 public:
     explicit WildcardPattern(const QString& pattern);
@@ -21,7 +26,9 @@ public:
     static bool HasWildcards(const QString& text);
 
 private:
-    QRegularExpression m_expression;
+    // Case-folded code points; a run of stars is kept as one.
+    std::vector<char32_t> m_pattern;
+    bool m_optionalExtension = false;  // the pattern ended in ".*", which is not in m_pattern
     bool m_matchesEverything = false;
 };
 

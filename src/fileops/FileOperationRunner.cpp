@@ -44,7 +44,6 @@ FileOperationOutcome FileOperationRunner::RunFileOperation(int opType, const QSt
 
     ShellFileOperationRequest request;
     request.owner = owner;
-    request.progress = m_progress;
     request.source = ShellFileOperationRequest::joinSources(sources);
     switch (opType) {
         case kCopyTo:
@@ -80,8 +79,6 @@ FileOperationOutcome FileOperationRunner::RunFileOperation(int opType, const QSt
 
     outcome.sent = true;
     outcome.shell = m_shell.run(request);
-    if (m_finished)
-        m_finished();
     const QStringList asked = request.sources();
     for (const QString& source : asked) {
         if (!onDisk(source))

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 #include "platform/Prompts.h"
 #include "platform/ShellFileOperation.h"
 
@@ -40,14 +38,6 @@ class FileOperationRunner {
 public:
     FileOperationRunner(ShellFileOperation& shell, Prompts& prompts, DestinationPicker& picker);
 
-    // Progress of long copies and moves; returning false cancels. `finished` is called when
-    // each request has ended.
-    void setProgress(std::function<bool(const ShellProgress&)> progress,
-                     std::function<void()> finished = {}) {
-        m_progress = std::move(progress);
-        m_finished = std::move(finished);
-    }
-
     // `sources` the selected paths, `focused` the path a rename renames and whose name a single
     // copy or move keeps. Several sources are copied or moved into the chosen folder, each under
     // its own name.
@@ -63,8 +53,6 @@ private:
     ShellFileOperation& m_shell;
     Prompts& m_prompts;
     DestinationPicker& m_picker;
-    std::function<bool(const ShellProgress&)> m_progress;
-    std::function<void()> m_finished;
 };
 
 }  // namespace lorvane

@@ -3,58 +3,39 @@
 namespace lorvane {
 
 ViewerFileOperationResult ViewerFileOperation::Run(FileOperationRunner& runner, int opType,
-                                                   const QStringList& ImagePaths, int CurrentIndex,
-                                                   bool bCommand, QObject* owner) {
-    if (CurrentIndex < 0 || CurrentIndex >= ImagePaths.size()) {
+                                                   const ImageList& list, bool bCommand,
+                                                   QObject* owner) {
+    if (!list.contains(list.position())) {
         ViewerFileOperationResult unchanged;
-        unchanged.ImagePaths = ImagePaths;
-        unchanged.CurrentIndex = CurrentIndex;
+        unchanged.list = list;
         return unchanged;
     }
-    const QString& current = ImagePaths.at(CurrentIndex);
+    const QString current = list.current();
     const FileOperationOutcome outcome = runner.RunFileOperation(opType, {current}, current, owner);
-    return apply(opType, outcome, ImagePaths, CurrentIndex, bCommand);
+    return apply(opType, outcome, list, bCommand);
 }
 
 ViewerFileOperationResult ViewerFileOperation::apply(int opType,
                                                      const FileOperationOutcome& outcome,
-                                                     const QStringList& ImagePaths,
-                                                     int CurrentIndex, bool bCommand) {
+                                                     const ImageList& list, bool bCommand) {
     ViewerFileOperationResult result;
-    result.ImagePaths = ImagePaths;
-    result.CurrentIndex = CurrentIndex;
-    if (!outcome.sent || !outcome.focusedGone || CurrentIndex < 0 ||
-        CurrentIndex >= ImagePaths.size())
+    result.list = list;
+    if (!outcome.sent || !outcome.focusedGone || !list.contains(list.position()))
         return result;
 
-    const QString old = ImagePaths.at(CurrentIndex);
-    result.changed = true;
     result.refreshBrowser = !bCommand;
-    result.refreshFrom = old;
+    result.refreshFrom = list.current();
     if (opType == kRename) {
+        result.change = ViewerFileOperationResult::Change::Renamed;
         result.refreshTo = outcome.target;
-        result.ImagePaths[CurrentIndex] = outcome.target;
-        result.renamed = true;
-        return result;
-    }
-    result.ImagePaths = RemoveImageAt(ImagePaths, CurrentIndex);
-    if (result.ImagePaths.isEmpty()) {
-        result.CurrentIndex = 0;
-        result.emptied = true;
+        result.list.replaceAt(list.position(), outcome.target);
         return result;
     }
     // The neighbour after the removed image takes its place; after the last comes the first.
-    if (result.CurrentIndex >= result.ImagePaths.size())
-        result.CurrentIndex = 0;
-    result.showImage = true;
+    result.list.removeAt(list.position());
+    result.change = result.list.isEmpty() ? ViewerFileOperationResult::Change::Emptied
+                                          : ViewerFileOperationResult::Change::Removed;
     return result;
-}
-
-QStringList ViewerFileOperation::RemoveImageAt(const QStringList& ImagePaths, int index) {
-    QStringList shorter = ImagePaths;
-    if (index >= 0 && index < shorter.size())
-        shorter.removeAt(index);
-    return shorter;
 }
 
 }  // namespace lorvane

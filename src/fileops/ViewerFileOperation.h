@@ -1,41 +1,40 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
+#include "app/ImageList.h"
 #include "fileops/FileOperationRunner.h"
 
 namespace lorvane {
 
 // What the viewer's list becomes after one of its file operations.
 struct ViewerFileOperationResult {
-    bool changed = false;  // the file shown was renamed, deleted or moved away
-    QStringList ImagePaths;
-    int CurrentIndex = 0;
+    enum class Change {
+        None,     // the file shown is still there: a copy, a cancel, a refusal, a declined question
+        Renamed,  // the list names the new file at the same position
+        Removed,  // the file left the list; the position is the image to show in its place
+        Emptied,  // the only image left the list: nothing is left to show
+    };
+    Change change = Change::None;
+    ImageList list;  // the viewer's list afterwards
     // RefreshImages(refreshFrom, refreshTo) to the browser; never when opened from the command
     // line.
     bool refreshBrowser = false;
     QString refreshFrom;
     QString refreshTo;
-    bool renamed = false;    // the caption names ImagePaths[CurrentIndex]
-    bool showImage = false;  // ViewImage(ImagePaths, CurrentIndex)
-    bool emptied = false;    // nothing left to show: an empty viewer captioned "Lorvane"
+
+    bool changed() const { return change != Change::None; }
 };
 
-// The viewer's twin of the file operations: the image shown is the source, and its list
-// follows what happened on disk.
+// The viewer's twin of the file operations: the image at the list's position is the source, and
+// the list follows what happened on disk.
 class ViewerFileOperation {
 public:
     static ViewerFileOperationResult Run(FileOperationRunner& runner, int opType,
-                                         const QStringList& ImagePaths, int CurrentIndex,
-                                         bool bCommand, QObject* owner);
+                                         const ImageList& list, bool bCommand, QObject* owner);
 
     static ViewerFileOperationResult apply(int opType, const FileOperationOutcome& outcome,
-                                           const QStringList& ImagePaths, int CurrentIndex,
-                                           bool bCommand);
-
-    // The list one shorter: entries after `index` move down by one.
-    static QStringList RemoveImageAt(const QStringList& ImagePaths, int index);
+                                           const ImageList& list, bool bCommand);
 };
 
 }  // namespace lorvane

@@ -1,6 +1,7 @@
 #include "platform/MimeAppsList.h"
 
 #include <QList>
+#include <algorithm>
 #include <optional>
 
 namespace lorvane {
@@ -27,6 +28,17 @@ std::optional<QByteArray> entryKey(const QByteArray& line) {
 
 }  // namespace
 
+bool MimeAppsList::isEntryName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(u'#'))
+        return false;
+    for (const QChar c : name) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == u'=' || c == u';' ||
+            c == u'[' || c == u']')
+            return false;
+    }
+    return true;
+}
+
 QStringList MimeAppsList::defaultsFor(const QByteArray& text, const QString& mimeType) {
     const QByteArray key = mimeType.toUtf8();
     bool inDefaults = false;
@@ -51,8 +63,18 @@ QStringList MimeAppsList::defaultsFor(const QByteArray& text, const QString& mim
 
 QByteArray MimeAppsList::withDefault(const QByteArray& text, const QString& mimeType,
                                      const QString& desktopId) {
+    return withDefaults(text, mimeType,
+                        desktopId.isEmpty() ? QStringList() : QStringList{desktopId});
+}
+
+QByteArray MimeAppsList::withDefaults(const QByteArray& text, const QString& mimeType,
+                                      const QStringList& desktopIds) {
+    if (!isEntryName(mimeType) || !std::all_of(desktopIds.begin(), desktopIds.end(), isEntryName))
+        return text;
     const QByteArray key = mimeType.toUtf8();
-    const QByteArray entry = key + '=' + desktopId.toUtf8() + ';';
+    QByteArray entry = key + '=';
+    for (const QString& id : desktopIds)
+        entry += id.toUtf8() + ';';
     QList<QByteArray> lines = text.split('\n');
     // split() gives one empty last piece for a text that ends with its line end.
     const bool endedWithNewline = text.isEmpty() || text.endsWith('\n');
@@ -77,7 +99,7 @@ QByteArray MimeAppsList::withDefault(const QByteArray& text, const QString& mime
             continue;
         }
         if (inDefaults && entryKey(line) == key) {
-            if (desktopId.isEmpty() || written) {
+            if (desktopIds.isEmpty() || written) {
                 lines.removeAt(i);
                 continue;
             }
@@ -90,7 +112,7 @@ QByteArray MimeAppsList::withDefault(const QByteArray& text, const QString& mime
         ++i;
     }
     bool appendedGroup = false;
-    if (!written && !desktopId.isEmpty()) {
+    if (!written && !desktopIds.isEmpty()) {
         if (insertAt >= 0) {
             lines.insert(insertAt, entry);
         } else {

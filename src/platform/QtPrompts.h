@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "platform/Prompts.h"
 
@@ -15,7 +16,7 @@ public:
     // dialog would otherwise take the look only from a skinned owner, and the first box of a run
     // (the association question) or one shown while no window is active has none.
     using DialogSkinner = std::function<void(QWidget* dialog)>;
-    void setDialogSkinner(DialogSkinner skinner) { m_skinDialog = std::move(skinner); }
+    explicit QtPrompts(DialogSkinner skinner = {}) : m_skinDialog(std::move(skinner)) {}
 
     MessageResult messageBox(const QString& text, MessageButtons buttons, MessageIcon icon,
                              const QString& caption) override;

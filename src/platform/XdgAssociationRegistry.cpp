@@ -61,6 +61,18 @@ QString programOfCommand(QString command) {
     return command;
 }
 
+// The desktop ids of a default as the registry holds it: one id, or the user's list joined by
+// ";". Anything else (the empty text, a ProgID, text that would not read back from the file) is
+// no application, and writing it removes the user's default.
+QStringList desktopIdsIn(const QString& text) {
+    const QStringList ids = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        if (!id.endsWith(QLatin1String(".desktop")) || !MimeAppsList::isEntryName(id))
+            return {};
+    }
+    return ids;
+}
+
 QStringList mimeTypesOfEntry(const QByteArray& entry) {
     for (const QByteArray& line : entry.split('\n')) {
         if (line.startsWith("MimeType="))
@@ -155,11 +167,17 @@ QString XdgAssociationRegistry::defaultApplication(const QString& mimeType,
         files += filesOf(dir + QStringLiteral("/applications"));
 
     for (const QString& file : std::as_const(files)) {
-        const QByteArray text = file == m_locations.userMimeApps() ? user.text : readFile(file);
-        for (const QString& id : MimeAppsList::defaultsFor(text, mimeType)) {
+        const bool userFile = file == m_locations.userMimeApps();
+        const QStringList ids =
+            MimeAppsList::defaultsFor(userFile ? user.text : readFile(file), mimeType);
+        for (const QString& id : ids) {
             if (isInstalled(id))
-                return id;
+                return id == desktopId() || !userFile ? id : ids.join(QLatin1Char(';'));
         }
+        // The user's own choice is what a de-association gives back, installed or not (the
+        // program may be installed again later), so it reads whole.
+        if (userFile && !ids.isEmpty())
+            return ids.join(QLatin1Char(';'));
     }
     return QString();
 }
@@ -287,20 +305,22 @@ long XdgAssociationRegistry::writeDefault(const QString& extension, const QStrin
     if (!userDefaultsWritable())
         return RegError::AccessDenied;
     const QString mimeType = mimeTypeOf(extension);
+    if (!MimeAppsList::isEntryName(mimeType))
+        return RegError::InvalidParameter;
 
-    QString application;
+    QStringList applications;
     const std::optional<QString> command = registeredCommand(text);
     if (command) {
         if (mimeType == ownMimeType(extension) && !installMimeType(extension))
             return RegError::RegistryIoFailed;
         if (!installDesktopEntry(*command, mimeType))
             return RegError::RegistryIoFailed;
-        application = desktopId();
-    } else if (text.endsWith(QLatin1String(".desktop"))) {
-        application = text;
+        applications = QStringList{desktopId()};
+    } else {
+        applications = desktopIdsIn(text);
     }
 
-    const QByteArray changed = MimeAppsList::withDefault(user.text, mimeType, application);
+    const QByteArray changed = MimeAppsList::withDefaults(user.text, mimeType, applications);
     if (changed == user.text)
         return RegError::Success;
     return writeFileAtomically(m_locations.userMimeApps(), changed) ? RegError::Success

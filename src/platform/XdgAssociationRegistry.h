@@ -15,13 +15,16 @@ namespace lorvane {
 //   mimeapps.list files in the order of the MIME Applications rules (desktop-specific files
 //   first, then the user's, then the system's; the first installed desktop entry wins). When
 //   that is our own desktop entry, it reads as the ProgID stored in the wrapped registry;
-//   otherwise as the other application's desktop id, and as missing when there is none;
+//   otherwise as the other application's desktop id, and as missing when there is none. The
+//   user's own mimeapps.list entry reads whole, its ids joined by ";", installed or not: it is
+//   what an association saves and a de-association writes back;
 // - writing a ProgID registered in the wrapped registry (one with a shell\open\command)
 //   installs the desktop entry "lorvane.desktop" from that ProgID's command, adds the
 //   extension's MIME type to it, and makes it the type's default in the user's mimeapps.list.
 //   An extension no installed MIME type knows gets a type of its own from a small MIME package
-//   in the user's MIME database. Writing a desktop id makes that application the default again;
-//   writing anything else (the empty text) removes the user's default for the type.
+//   in the user's MIME database. Writing a desktop id, or ids joined by ";", makes them the
+//   default again; writing anything else (the empty text) removes the user's default for the
+//   type.
 //
 // The user's mimeapps.list is edited line by line and replaced atomically. While it cannot be
 // read, the extension keys cannot be opened; while it cannot be written, they cannot be opened

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "components/ImageDocument.h"
 #include "tools/PrintDialogs.h"
 
 namespace lorvane {
@@ -73,6 +74,25 @@ bool MyPrinter::PrintImages(const QString& documentName, const QList<QImage>& im
     painter.end();
     m_jobs.append({documentName, static_cast<int>(images.size())});
     return true;
+}
+
+void MyPrinter::PrintDocument(QWidget* owner, const ImageDocument& document, int mode) {
+    if (document.isEmpty())
+        return;
+    const int count = document.Count();
+    const Choice choice = ShowPrintDialog(owner, count);
+    if (!choice.confirmed)
+        return;
+    for (const PrintJob& job :
+         PlanPrintJobs(count, choice.range, choice.fromPage, choice.toPage, mode, choice.output)) {
+        QList<QImage> images;
+        if (job.activeImage)
+            images.append(document.activeImage());
+        for (int index : job.images)
+            images.append(document.Item(index));
+        if (!PrintImages(QStringLiteral("ZozezAzAvezi"), images, job.centred, job.fit))
+            return;
+    }
 }
 
 }  // namespace lorvane

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace lorvane {
 
+class ImageDocument;
 class PrintDialogs;
 
 // The printing companion: one printer whose settings last between jobs, its dialogs, and
@@ -41,6 +42,11 @@ public:
     bool PrintImage(const QString& documentName, const QImage& image, bool centred, bool fit) {
         return PrintImages(documentName, {image}, centred, fit);
     }
+    // The viewer's Print: the print dialog for the document's pages, then the jobs of the pages
+    // chosen in placement `mode` (0 top left, 1 centred, 2 fit to the page), named
+    // "ZozezAzAvezi". Nothing without an image; a job the printer refuses ends the printing
+    // quietly.
+    void PrintDocument(QWidget* owner, const ImageDocument& document, int mode);
 
     // The jobs printed so far: document name and page count.
     struct JobRecord {

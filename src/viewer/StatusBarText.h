@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "viewer/ViewerLogic.h"
+#include "app/ImageList.h"
 
 namespace lorvane {
 

@@ -1,9 +1,40 @@
 #include "viewer/ViewerGeometry.h"
 
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
 namespace lorvane {
+
+TwipsPerPixel TwipsPerPixelOf(const QScreen* screen) {
+    TwipsPerPixel tpp;
+    if (screen && screen->logicalDotsPerInchX() > 0 && screen->logicalDotsPerInchY() > 0) {
+        tpp.x = 1440.0 / screen->logicalDotsPerInchX();
+        tpp.y = 1440.0 / screen->logicalDotsPerInchY();
+    }
+    return tpp;
+}
+
+QSize ToTwips(QSize pixels, TwipsPerPixel tpp) {
+    return QSize(static_cast<int>(std::lround(pixels.width() * tpp.x)),
+                 static_cast<int>(std::lround(pixels.height() * tpp.y)));
+}
+
+QRect CreatedWindowRect(TwipsPerPixel tpp) {
+    using namespace viewerDesign;
+    return QRect(static_cast<int>(kCreatedLeft / tpp.x), static_cast<int>(kCreatedTop / tpp.y),
+                 static_cast<int>(kCreatedClientWidth / tpp.x),
+                 static_cast<int>(kCreatedClientHeight / tpp.y));
+}
+
+QRect PlaceOnScreen(QSize windowTwips, TwipsPerPixel tpp, QRect available) {
+    const QSize outer = QSize(static_cast<int>(windowTwips.width() / tpp.x),
+                              static_cast<int>(windowTwips.height() / tpp.y))
+                            .boundedTo(available.size());
+    return QRect(QPoint(available.left() + (available.width() - outer.width()) / 2,
+                        available.top() + (available.height() - outer.height()) / 2),
+                 outer);
+}
 
 using namespace viewerDesign;
 

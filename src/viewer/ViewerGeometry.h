@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QSize>
 
+class QScreen;
+
 namespace lorvane {
 
 // Window arithmetic of the viewer, in twips as the viewer's design is written
@@ -11,6 +13,11 @@ struct TwipsPerPixel {
     double x = 15.0;
     double y = 15.0;
 };
+
+// 1440 over the screen's logical dots per inch in each direction; 15 without a screen.
+TwipsPerPixel TwipsPerPixelOf(const QScreen* screen);
+// A size in pixels as twips, rounded to whole twips.
+QSize ToTwips(QSize pixels, TwipsPerPixel tpp);
 
 namespace viewerDesign {
 constexpr int kToolbarHeight = 495;
@@ -43,6 +50,12 @@ struct ImageWindowPlan {
 
 ImageWindowPlan PlanWindowForImage(QSize imagePixels, TwipsPerPixel tpp, int toolbarHeight,
                                    WindowShowState state, QSize screenTwips);
+// The window as designed, in pixels, before any image sizes it.
+QRect CreatedWindowRect(TwipsPerPixel tpp);
+// Where a window of the planned outer size goes, in pixels: kept on the screen's available area
+// (a window larger than the screen would hide its own title bar and borders from the user) and
+// centred on it.
+QRect PlaceOnScreen(QSize windowTwips, TwipsPerPixel tpp, QRect available);
 
 // A large image is shown whole: when it is wider AND higher than the window (outer size, twips)
 // the zoom becomes the smaller of the image area's two ratios (area / image, width and height),

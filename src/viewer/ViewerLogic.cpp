@@ -1,37 +1,16 @@
 #include "viewer/ViewerLogic.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 
 namespace lorvane {
 
-int NormalizeIndex(int index, int count) {
-    if (index == count)
-        return 0;
-    if (index == -1)
-        return count - 1;
-    return index;
-}
-
-std::optional<int> NextImageIndex(const QStringList& paths, int current) {
-    const int highest = static_cast<int>(paths.size()) - 1;
-    if (current >= highest)
-        return std::nullopt;
-    int p = current + 1;
-    if (paths.at(p).isEmpty())
-        ++p;
-    return p;
-}
-
-std::optional<int> PreviousImageIndex(const QStringList& paths, int current) {
-    if (current <= 0 || paths.isEmpty())
-        return std::nullopt;
-    int p = current - 1;
-    if (p < paths.size() && paths.at(p).isEmpty())
-        --p;
-    return p;
-}
+namespace {
+// The delay is read back from the settings as a signed 16-bit number.
+constexpr int kMaxSlideShowDelay = 32767;
+}  // namespace
 
 std::optional<int> ParseSlideShowDelay(const QString& text) {
     static const QRegularExpression numeric(
@@ -41,7 +20,7 @@ std::optional<int> ParseSlideShowDelay(const QString& text) {
     // Converted through single precision, as the timer's interval always was.
     const auto value = static_cast<float>(text.trimmed().toDouble());
     const double rounded = std::nearbyint(static_cast<double>(value));  // halves to even
-    if (!(rounded >= 0 && rounded <= kMaxImageListPosition))
+    if (!(rounded >= 0 && rounded <= kMaxSlideShowDelay))
         return std::nullopt;
     return static_cast<int>(rounded);
 }
@@ -84,6 +63,17 @@ WheelCommand WheelMapper::map(QPoint angleDelta, bool control, bool shift,
     command.scrollX = -takeWhole(m_scrollRest.rx(), delta.x() * kPixelsPerNotch, kNotch);
     command.scrollY = -takeWhole(m_scrollRest.ry(), delta.y() * kPixelsPerNotch, kNotch);
     return command;
+}
+
+QString HelpDocumentIn(const QString& programFolder) {
+    const QDir folder(programFolder);
+    const QString chm = folder.filePath(QStringLiteral("lorvane.chm"));
+    return QFileInfo::exists(chm) ? chm : folder.filePath(QStringLiteral("lorvane.html"));
+}
+
+QString UpdateProgramIn(const QString& programFolder) {
+    const QString program = QDir(programFolder).filePath(QStringLiteral("update/update"));
+    return QFileInfo(program).isExecutable() ? program : QString();
 }
 
 }  // namespace lorvane

@@ -7,17 +7,6 @@
 
 namespace lorvane {
 
-// Positions are signed 16-bit, as in every image list of the program.
-constexpr int kMaxImageListPosition = 32767;
-
-// A position one step outside the list wraps to the other end; any other value is kept.
-int NormalizeIndex(int index, int count);
-
-// Where Next / Previous go from `current`: nothing at the end (no wrap-around), and one empty
-// entry is stepped over (only one). The result may be one past either end; ViewImage wraps it.
-std::optional<int> NextImageIndex(const QStringList& paths, int current);
-std::optional<int> PreviousImageIndex(const QStringList& paths, int current);
-
 // The typed slide-show delay: a number (optional sign, fraction, exponent), rounded to whole
 // milliseconds with halves to even. Empty, non-numeric and out-of-range (0..32767) texts give
 // nothing, so the delay and its setting keep their values.
@@ -25,6 +14,12 @@ std::optional<int> ParseSlideShowDelay(const QString& text);
 
 // "photo.jpg- Lorvane 1.1": the file name and the major and minor version.
 QString ViewerTitle(const QString& path);
+
+// What Help Index opens: "lorvane.chm" beside the program where one is installed, otherwise the
+// help page shipped with the program, "lorvane.html" (few Linux desktops read compiled help).
+QString HelpDocumentIn(const QString& programFolder);
+// The update program beside the program, "update/update"; empty when there is none to start.
+QString UpdateProgramIn(const QString& programFolder);
 
 // What the mouse wheel asks of the viewer: pixels to add to the image's scroll offsets, and zoom
 // steps (ZoomIn for each step above 0, ZoomOut for each below), taken through ZoomIn and ZoomOut

@@ -1,53 +1,56 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <map>
 
+#include "about/frmAbout.h"
+#include "app/ImageList.h"
+#include "app/Services.h"
 #include "components/DecodeCache.h"
 #include "components/ImageDocument.h"
-#include "viewer/ImageList.h"
+#include "fileops/FileOperationRunner.h"
+#include "platform/Launcher.h"
+#include "tools/MyPrinter.h"
+#include "tools/SaveAs.h"
+#include "tools/SetWallpaper.h"
+#include "viewer/ViewerCommands.h"
 #include "viewer/ViewerGeometry.h"
 #include "viewer/ViewerLogic.h"
 #include "viewer/ViewerSession.h"
 
 class QAction;
 class QFrame;
-class QLabel;
-class QMenu;
 class QToolBar;
 
 namespace lorvane {
 
-class FileOperationRunner;
-class frmAbout;
 class ImgX;
-class Prompts;
-class Registry;
-class Launcher;
-class MyPrinter;
 class Skin;
-class Wallpaper;
 class ViewerHost;
+class ViewerStatusBar;
 
 // The viewer window: one image of a list at a time, with zoom, rotation, smoothing, full screen,
-// next/previous and a looping slide show. Created by the browser window on first use; closing it
-// ends the program when it was opened from the command line.
-class frmViwer : public QMainWindow {
+// next/previous and a looping slide show. What is shown, the list and the slide show are the
+// session's (ViewerSession); the window keeps the menus, the buttons, the layout and the drawing.
+// Created by the browser window on first use; closing it ends the program when it was opened
+// from the command line.
+class frmViwer : public QMainWindow, public ViewerOperations {
     Q_OBJECT
 
 public:
-    // `skin` may be null (no skin); `host` must outlive the viewer.
-    frmViwer(Registry& registry, Prompts& prompts, Skin* skin, ViewerHost& host,
-             QWidget* parent = nullptr);
+    // `skin` may be null (no skin); the services and `host` must outlive the viewer.
+    frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidget* parent = nullptr);
     ~frmViwer() override;
 
     // State shared with the other windows.
     const QStringList& ImagePaths() const { return m_session.list().paths(); }
     int CurrentIndex() const { return m_session.list().position(); }
     const ImageList& imageList() const { return m_session.list(); }
-    bool IsFullScreen() const { return m_isFullScreen; }
+    bool IsFullScreen() const { return m_session.fullScreen(); }
     bool bCommand() const { return m_bCommand; }
     void setBCommand(bool on) { m_bCommand = on; }
     ImgX& imgX() { return *m_imgX; }
@@ -58,76 +61,79 @@ public:
     // Shows FilePaths[Index] (one step outside the list wraps) and keeps its own copy of the list.
     // Index may be rewritten by the wrap. A file that cannot be shown gets a message and an empty
     // image area; the list and position are kept.
-    void ViewImage(const QStringList& FilePaths, int& Index);
+    void ViewImage(const QStringList& FilePaths, int& Index) {
+        Index = m_session.view(FilePaths, Index);
+    }
+    // A list from another window, the command line or a drop: its image at its position is
+    // shown from 100 %.
+    void OpenImageList(const ImageList& list) { m_session.open(list); }
     void ReloadCurrentImage();
 
     // The open dialog: the chosen files are appended to the list and the first of them is shown
     // and named in the title; the position in the list stays. False when the user cancelled.
-    bool LoadImage();
+    bool LoadImage() override;
     // The save dialog, on the filter of the shown image's format; writes the image as it is
     // now. The list, title and image stay as they were; a failed save is reported.
-    void SaveAs();
+    void SaveAs() override { m_saveAs.SaveAs(document(), m_session.list().current()); }
     // The image as it is now, onto the clipboard; nothing without an image.
-    void CopyImage();
-
-    // File operations on the image shown: 1 copy, 2 delete to the trash, 4 move, 5 rename. Without
-    // a runner (set by the browser) they do nothing.
-    void setFileOperations(FileOperationRunner* runner) { m_fileOperations = runner; }
-    // The desktop wallpaper, set by the browser; without it Set As Wallpaper does nothing.
-    void setWallpaper(Wallpaper* wallpaper) { m_wallpaper = wallpaper; }
+    void CopyImage() override;
     // The image shown as the desktop wallpaper (Tools menu and context menu).
-    void SetAsWallpaper();
-    // Where Help Index and update find their files, and what opens them; without a launcher
-    // (set by the browser) both do nothing.
-    void setHelpServices(Launcher* launcher, const QString& programFolder);
+    void SetAsWallpaper() override {
+        SetWallpaper(document(), m_services.wallpaper, m_services.prompts);
+    }
     // Opens the help beside the program: "lorvane.chm" where one is installed, otherwise the
     // help page shipped with the program.
-    void HelpIndex();
+    void HelpIndex() override {
+        m_services.launcher.openDocument(HelpDocumentIn(m_services.programFolder));
+    }
     // Starts "update/update" beside the program when it is there.
-    void StartUpdate();
-    // The printing companion, set by the browser; without it printing does nothing.
-    void setPrinter(MyPrinter* printer) { m_printer = printer; }
-    void ShowPageSetup();
+    void StartUpdate() override;
+    // The printing companion: one printer whose settings last while the viewer is loaded.
+    const MyPrinter& printer() const { return m_printer; }
+    void ShowPageSetup() override { m_printer.ShowPageSetup(this); }
     // Prints the held image: mode 0 at the top left, 1 centred, 2 centred and fit to the page.
-    void PrintCurrent(int mode);
+    void PrintCurrent(int mode) override { m_printer.PrintDocument(this, document(), mode); }
     // The About box, without blocking; one at a time.
-    void ShowAbout();
-    frmAbout* aboutBox() const;
-    void RunFileOperation(int opType);
-    void DeleteCurrentImage();
-    static bool IsFolder(const QString& path);
+    void ShowAbout() override;
+    frmAbout* aboutBox() const { return m_about; }
+    // File operations on the image shown: 1 copy, 2 delete to the trash, 4 move, 5 rename.
+    void RunFileOperation(int opType) override;
+    void DeleteCurrentImage() override { RunFileOperation(kDeleteToTrash); }
+    static bool IsFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
     void LoadSettings();
-    void ReturnToBrowser();
+    void ReturnToBrowser() override;
     // The close sequence without ending the program or showing the browser: used while the
     // program shuts down.
-    void unloadForShutdown();
+    void unloadForShutdown() { runCloseSequence(/*endingProgram=*/true); }
 
     // Navigation and slide show
-    void ShowNextImage();
-    void ShowPreviousImage();
-    void ToggleSlideShow();
-    void AskSlideShowDelay();
-    void SlideShowTick();
-    bool isSlideShowOn() const;
+    void ShowNextImage() override { m_session.showNext(); }
+    void ShowPreviousImage() override { m_session.showPrevious(); }
+    void ToggleSlideShow() override;
+    void AskSlideShowDelay() override;
+    void SlideShowTick() { m_session.tick(); }
+    bool isSlideShowOn() const { return m_session.slideShowOn(); }
     int SlidePosition() const { return m_session.slidePosition(); }
     int slideShowInterval() const { return m_session.slideInterval(); }
 
     // Zoom, panning, rotation, smoothing
-    void ZoomIn();
-    void ZoomOut();
+    void ZoomIn() override { zoomTo(ZoomInStep(zoom())); }
+    void ZoomOut() override { zoomTo(ZoomOutStep(zoom())); }
     void UpdateMouseTool();
-    void RotatePlus90();
-    void RotateMinus90();
-    void ToggleAntiAlias();
+    void RotatePlus90() override { document().Rotate(90.0); }
+    void RotateMinus90() override { document().Rotate(-90.0); }
+    void ToggleAntiAlias() override;
 
     // Layout and full screen
-    void ToggleFullScreen();
+    void ToggleFullScreen() override;
     void layoutChildren();
 
     void UpdateStatusBar();
     QStringList statusPanels() const;
 
+    void CloseViewer() override { close(); }
+    void Pan(QPoint step) override;
     // The one key handler, for keys of the window and of the image area.
     void handleKey(int key, Qt::KeyboardModifiers modifiers);
     // The wheel over the image: scrolls an image larger than the window, Ctrl zooms.
@@ -142,55 +148,43 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The image control's document, and its zoom.
+    ImageDocument& document() const;
+    double zoom() const;
+    void zoomTo(double zoom);
     void buildMenus();
     void buildToolbar();
-    void buildStatusBar();
-    // Each panel as wide as the widest text it shows; again whenever the skin is applied.
-    void fitStatusPanels();
+    void applySkin();
+    QSize toTwips(QSize pixels) const;
     LoadResult loadIntoControl(const QString& path);
-    void reportLoadFailure(const QString& path, const QString& reason);
-    // "photo.jpg- Lorvane 1.1" for the image put on screen, remembered for when the title has
-    // to name it again.
-    void titleFor(const QString& path);
+    // Puts what the session asked for on screen and answers it.
+    void putOnScreen(int position, const QString& path, ViewerSession::Show how);
     void prefetchNeighbours();
-    bool showSlide(int position, const QString& path);
     void prefetchAfterPaint();
     void runPendingPrefetch();
     void sizeWindowForImage();
     void fitLargeImage();
     void enterFullScreen(bool saveRectangle, bool reload);
     void leaveFullScreen();
-    void setShortcutsActive(bool active);
-    // The path of the list entry on screen; empty when the list is.
-    QString shownImagePath() const;
+    // The menus, the bars and the menus' shortcuts, which full screen hides.
+    void showBars(bool shown);
     void runCloseSequence(bool endingProgram);
     void showContextMenu(int x, int y);
-    void onFilesDropped(bool hasFileList, const QStringList& paths);
-    void onImageChanged();
-    QSize outerSizeTwips() const;
-    int toolbarHeightTwips() const;
 
-    Registry& m_registry;
-    Prompts& m_prompts;
+    const Services m_services;
     Skin* m_skin;
     ViewerHost& m_host;
-    FileOperationRunner* m_fileOperations = nullptr;
-    Wallpaper* m_wallpaper = nullptr;
-    Launcher* m_launcher = nullptr;
-    MyPrinter* m_printer = nullptr;
-    QString m_programFolder;
+    FileOperationRunner m_fileOperations;
+    MyPrinter m_printer;
+    SaveAsDialog m_saveAs;
     QPointer<frmAbout> m_about;
     ViewerSession m_session;
 
-    bool m_isFullScreen = false;
     bool m_bCommand = false;
-    QString m_titledPath;   // the image the title last named
-    int m_fittedCount = 0;  // the list length the status panels are sized for
     QRect m_savedGeometry;
     bool m_fullScreenShown = false;  // the window is presented full screen now
 
     WheelMapper m_wheel;
-    int m_saveFilterIndex = 1;  // the save dialog's filter as the user last left it
 
     bool m_slideShowSizing = false;
     bool m_closing = false;
@@ -203,14 +197,10 @@ private:
     QToolBar* m_toolbar = nullptr;
     QFrame* m_menuContainer = nullptr;
     ImgX* m_imgX = nullptr;
-    QList<QLabel*> m_panels;
-    QList<QMenu*> m_topMenus;
-    QList<QPair<QAction*, QKeySequence>> m_shortcuts;
+    ViewerStatusBar* m_statusBar = nullptr;
+    QList<QPair<QAction*, QKeySequence>> m_shortcuts;  // of the menus full screen hides
+    std::map<ViewerCommand, QAction*> m_buttons;
     QAction* m_actAntiAlias = nullptr;
-    QAction* m_btnPrevious = nullptr;
-    QAction* m_btnNext = nullptr;
-    QAction* m_btnSlideShow = nullptr;
-    QAction* m_btnFullScreen = nullptr;
 };
 
 }  // namespace lorvane

@@ -7,10 +7,10 @@
 #include <QtTest>
 
 #include "about/frmAbout.h"
+#include "common/FakeServices.h"
 #include "platform/fakes/FakeRegistry.h"
 #include "platform/fakes/RecordingLauncher.h"
 #include "platform/fakes/ScriptedPrompts.h"
-#include "viewer/ViewerHost.h"
 #include "viewer/frmViwer.h"
 
 using namespace lorvane;
@@ -18,14 +18,6 @@ using namespace lorvane;
 namespace {
 
 const QString kUnavailable = QStringLiteral("System Information Is Unavailable At This Time");
-
-struct QuietHost : ViewerHost {
-    void showBrowser() override {}
-    void RefreshImages(const QString&, const QString&) override {}
-    void CheckPath(const QString&) override {}
-    void viewerUnloaded() override {}
-    void endProgram() override {}
-};
 
 void storeString(Registry& registry, const QString& key, const QString& name, const QString& text) {
     const RegOpenResult created = registry.createKey(RegRoot::LocalMachine, key);
@@ -87,7 +79,7 @@ void AboutTest::sysInfoProgramIsFound() {
     registry.setReadOnly(readOnlyRegistry);
     ScriptedPrompts prompts;
     RecordingLauncher launcher(starts);
-    frmAbout about(registry, prompts, &launcher, nullptr, nullptr, [&onPath](const QString& name) {
+    frmAbout about(registry, prompts, launcher, nullptr, nullptr, [&onPath](const QString& name) {
         return onPath.endsWith(QLatin1Char('/') + name) ? onPath : QString();
     });
 
@@ -107,10 +99,8 @@ void AboutTest::sysInfoProgramIsFound() {
 }
 
 void AboutTest::aboutBoxFromTheViewerIsModelessWithItsTexts() {
-    FakeRegistry registry;
-    ScriptedPrompts prompts;
-    QuietHost host;
-    frmViwer viewer(registry, prompts, nullptr, host);
+    FakeServices fakes;
+    frmViwer viewer(fakes.services(), nullptr, fakes.host);
     QAction* about = nullptr;
     for (QAction* menu : viewer.menuBar()->actions()) {
         if (menu->text() == QLatin1String("Help") && menu->menu())

@@ -54,6 +54,8 @@ private Q_SLOTS:
 
     void existingPathIsAnEntryOrAWildcardMatch_data();
     void existingPathIsAnEntryOrAWildcardMatch();
+    void namesStartingWithAColonAreFilesNotResources_data();
+    void namesStartingWithAColonAreFilesNotResources();
     void parentFolderIsTextBeforeLastSeparator_data();
     void parentFolderIsTextBeforeLastSeparator();
 
@@ -256,6 +258,37 @@ void TestApp::existingPathIsAnEntryOrAWildcardMatch() {
     QVERIFY(dir.isValid());
     FillSandbox(dir);
     QCOMPARE(IsExistingPath(InSandbox(text, dir)), exists);
+}
+
+void TestApp::namesStartingWithAColonAreFilesNotResources_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("a file") << ":a.jpg" << true;
+    QTest::newRow("a missing file") << ":b.jpg" << false;
+    QTest::newRow("a colon alone") << ":" << false;
+    QTest::newRow("the resource root") << ":/" << false;
+    QTest::newRow("a file in a folder") << ":pics/c.jpg" << true;
+    QTest::newRow("a wildcard in a folder") << ":pics/*.jpg" << true;
+    QTest::newRow("a wildcard matching nothing") << ":pics/*.png" << false;
+}
+
+// Qt's file classes read ":" at the start of a path as one of the program's own resources.
+void TestApp::namesStartingWithAColonAreFilesNotResources() {
+    QFETCH(QString, text);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // QDir::filePath would take these names for resources too.
+    QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/:pics")));
+    for (const char* name : {"/:a.jpg", "/:pics/c.jpg"}) {
+        QFile file(dir.path() + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const bool found = IsExistingPath(text);
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(found, exists);
 }
 
 void TestApp::parentFolderIsTextBeforeLastSeparator_data() {

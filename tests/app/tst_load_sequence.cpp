@@ -5,13 +5,12 @@
 #include <QtTest>
 
 #include "app/LoadSequence.h"
+#include "assoc/ModAssoc.h"
 #include "browser/frmMain.h"
+#include "common/FakeServices.h"
 #include "components/ImgX.h"
 #include "explorer/ImageExplore.h"
 #include "platform/SingleInstance.h"
-#include "platform/fakes/FakeRegistry.h"
-#include "platform/fakes/FakeSpecialFolders.h"
-#include "platform/fakes/ScriptedPrompts.h"
 #include "viewer/frmViwer.h"
 
 using namespace lorvane;
@@ -25,8 +24,11 @@ private Q_SLOTS:
     void cleanup();
     void associationSwitchesShowNoWindow_data();
     void associationSwitchesShowNoWindow();
+    void theAssociationStepWorksOnTheServicesGiven_data();
+    void theAssociationStepWorksOnTheServicesGiven();
     void imagePathOpensTheViewerOnItsFolder();
     void nonImageFileOpensTheFirstImageOfItsFolder();
+    void relativeNameStartingWithAColonOpensThatFile();
     void escapeEndsACommandLineStartAndEnterShowsTheBrowser();
     void fileInAFolderWithoutImagesOpensTheBrowser();
     void otherTextsOpenTheBrowser_data();
@@ -39,23 +41,19 @@ private:
     void writeImage(const QString& name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeRegistry> m_registry;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    FakeSpecialFolders m_specialFolders;
+    std::unique_ptr<FakeServices> m_fakes;
     std::unique_ptr<frmMain> m_window;
 };
 
 void LoadSequenceTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_registry = std::make_unique<FakeRegistry>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    m_window = std::make_unique<frmMain>(*m_registry, *m_prompts, m_specialFolders);
+    m_fakes = std::make_unique<FakeServices>();
+    m_window = std::make_unique<frmMain>(m_fakes->services(), m_fakes->skin);
 }
 
 void LoadSequenceTest::cleanup() {
     m_window.reset();
-    m_prompts.reset();
-    m_registry.reset();
+    m_fakes.reset();
     m_dir.reset();
 }
 
@@ -78,6 +76,30 @@ void LoadSequenceTest::associationSwitchesShowNoWindow() {
     QVERIFY(!m_window->hasViewer());
 }
 
+void LoadSequenceTest::theAssociationStepWorksOnTheServicesGiven_data() {
+    QTest::addColumn<QString>("text");  // "<image>": a path of an image in the test's folder
+    QTest::addColumn<bool>("associated");
+    QTest::newRow("browser start") << "" << true;
+    QTest::newRow("viewer start") << "<image>" << true;
+    QTest::newRow("associate") << "/Associate" << true;
+    QTest::newRow("deassociate") << "/DeAssociate" << false;
+}
+
+void LoadSequenceTest::theAssociationStepWorksOnTheServicesGiven() {
+    QFETCH(QString, text);
+    QFETCH(bool, associated);
+    writeImage(QStringLiteral("a.png"));
+    if (text == QLatin1String("<image>"))
+        text = m_dir->filePath(QStringLiteral("a.png"));
+    RunLoadSequence(*m_window, text, m_dir->path());
+    // The window's registry and notifier are the ones it was built with: a first start takes
+    // every type silently and tells the desktop.
+    ModAssoc assoc(m_fakes->registry, m_fakes->notifier, AssocEnvironment{m_fakes->programFolder});
+    QCOMPARE(assoc.IsAssociated(QStringLiteral(".jpg"), QStringLiteral("Lorvane.jpg")), associated);
+    QCOMPARE(m_fakes->notifier.count() > 0, associated);
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
+}
+
 void LoadSequenceTest::imagePathOpensTheViewerOnItsFolder() {
     writeImage(QStringLiteral("b10.png"));
     writeImage(QStringLiteral("b2.png"));
@@ -93,6 +115,25 @@ void LoadSequenceTest::imagePathOpensTheViewerOnItsFolder() {
     QCOMPARE(viewer.CurrentIndex(), 1);
     QCOMPARE(viewer.imgX().document().FileName(), target);
     QVERIFY(viewer.IsFullScreen());  // default settings
+}
+
+void LoadSequenceTest::relativeNameStartingWithAColonOpensThatFile() {
+    // Qt reads a path that starts with ":" as one of the program's resources.
+    writeImage(QStringLiteral("a.png"));
+    const QString expected = m_dir->path() + QStringLiteral("/:b.png");
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(expected, "PNG"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const StartOutcome outcome =
+        RunLoadSequence(*m_window, QStringLiteral(":b.png"), m_dir->path());
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(outcome, StartOutcome::ViewerShown);
+    frmViwer& viewer = m_window->viewer();
+    QCOMPARE(viewer.ImagePaths().size(), 2);
+    QCOMPARE(viewer.ImagePaths().value(viewer.CurrentIndex()), expected);
+    QCOMPARE(viewer.imgX().document().FileName(), expected);
 }
 
 void LoadSequenceTest::escapeEndsACommandLineStartAndEnterShowsTheBrowser() {
@@ -156,7 +197,7 @@ void LoadSequenceTest::extensionListIsInstalled() {
     RunLoadSequence(*m_window, QString(), m_dir->path());
     QCOMPARE(m_window->ImageExplore1().ExtList(),
              QStringLiteral("jpg gif bmp png psd tif pcx tga wbmp pcd wmf emf ico dib"));
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void LoadSequenceTest::secondInstanceIsRefused() {

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void mimeAppsListEditsOneEntry();
     void mimeAppsListReadsDefaults_data();
     void mimeAppsListReadsDefaults();
+    void mimeAppsListNeverWritesABrokenEntry_data();
+    void mimeAppsListNeverWritesABrokenEntry();
 
     void desktopRoad();
     void desktopEntryOpensTheProgram();
@@ -115,6 +117,9 @@ private Q_SLOTS:
     void unusableMimeAppsListChangesNothing_data();
     void unusableMimeAppsListChangesNothing();
     void desktopSpecificDefaultsComeFirst();
+    void formerDefaultComesBackAsTheUserWroteIt_data();
+    void formerDefaultComesBackAsTheUserWroteIt();
+    void tamperedFormerDefaultIsNotWritten();
 };
 
 void DesktopAssocTest::initTestCase() {
@@ -230,6 +235,37 @@ void DesktopAssocTest::mimeAppsListReadsDefaults() {
     QFETCH(QByteArray, text);
     QFETCH(QStringList, expected);
     QCOMPARE(MimeAppsList::defaultsFor(text, QStringLiteral("image/png")), expected);
+}
+
+void DesktopAssocTest::mimeAppsListNeverWritesABrokenEntry_data() {
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("desktopId");
+    // A former opener comes back from the hive, which any program of the user can write.
+    QTest::newRow("id with a line break")
+        << "image/png"
+        << "a.desktop\n[Default Applications]\nimage/gif=evil.desktop";
+    QTest::newRow("id with a carriage return") << "image/png"
+                                               << "a\r.desktop";
+    QTest::newRow("id with a list separator") << "image/png"
+                                              << "a.desktop;b.desktop";
+    QTest::newRow("id with blanks around it") << "image/png"
+                                              << " a.desktop";
+    QTest::newRow("type with an equals sign") << "image/png=x"
+                                              << "a.desktop";
+    QTest::newRow("type that opens a group") << "[Default Applications]"
+                                             << "a.desktop";
+    QTest::newRow("type that is a comment") << "#image/png"
+                                            << "a.desktop";
+    QTest::newRow("type with a line break") << "image/png\nx/y"
+                                            << "";
+    QTest::newRow("empty type") << ""
+                                << "a.desktop";
+}
+
+void DesktopAssocTest::mimeAppsListNeverWritesABrokenEntry() {
+    QFETCH(QString, mimeType);
+    QFETCH(QString, desktopId);
+    QCOMPARE(MimeAppsList::withDefault(kUserMimeApps, mimeType, desktopId), kUserMimeApps);
 }
 
 void DesktopAssocTest::desktopRoad() {
@@ -398,6 +434,49 @@ void DesktopAssocTest::desktopSpecificDefaultsComeFirst() {
     QCOMPARE(jpegDefault(plain), kOther);
     // The desktop's own file comes first, and a listed entry that is not installed is passed by.
     QCOMPARE(jpegDefault(xfce), QStringLiteral("third.desktop"));
+}
+
+void DesktopAssocTest::formerDefaultComesBackAsTheUserWroteIt_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("an opener that is not installed")
+        << QByteArray("image/png=notinstalled.desktop;");
+    QTest::newRow("a list, the first not installed")
+        << QByteArray("image/png=notinstalled.desktop;otherviewer.desktop;");
+    QTest::newRow("a list of installed openers")
+        << QByteArray("image/png=otherviewer.desktop;third.desktop;");
+}
+
+void DesktopAssocTest::formerDefaultComesBackAsTheUserWroteIt() {
+    QFETCH(QByteArray, line);
+    QVERIFY(writeAll(m_locations.userApplications() + QStringLiteral("/third.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Third\nExec=third %f\n"));
+    const QByteArray text = "[Default Applications]\n" + line + "\nx/y=z.desktop;\n";
+    QVERIFY(writeAll(userMimeApps(), text));
+
+    AssociateImageTypes(*m_assoc, m_prompts);
+    QVERIFY(m_prompts.messages().isEmpty());
+    QCOMPARE(xdgDefault(QStringLiteral("image/png")), kOurs);
+    DeassociateImageTypes(*m_assoc);
+
+    QCOMPARE(readAll(userMimeApps()), text);
+}
+
+void DesktopAssocTest::tamperedFormerDefaultIsNotWritten() {
+    AssociateImageTypes(*m_assoc, m_prompts);
+    // Any program of the user can write the hive; a former opener that is no list of desktop ids
+    // must not slip lines of its own into the user's file.
+    QCOMPARE(
+        m_hive->hive().setValue(
+            RegRoot::ClassesRoot, QStringLiteral(".png"), QStringLiteral("OldAss"), RegType::Sz,
+            regStringData(
+                QStringLiteral("a.desktop\n[Default Applications]\nimage/gif=evil.desktop"))),
+        RegError::Success);
+    DeassociateImageTypes(*m_assoc);
+    QCOMPARE(readAll(userMimeApps()),
+             QByteArray("# chosen by hand\n[Added Associations]\ntext/plain=gedit.desktop;\n\n"
+                        "[Default Applications]\nimage/jpeg=otherviewer.desktop;\n"
+                        "text/plain=gedit.desktop;vim.desktop;\n\n"
+                        "[Removed Associations]\nimage/gif=gimp.desktop;\n"));
 }
 
 }  // namespace lorvane

@@ -15,17 +15,12 @@
 
 #include "browser/FolderTree.h"
 #include "browser/frmMain.h"
+#include "common/FakeServices.h"
 #include "components/ImgX.h"
 #include "explorer/ExplorerItemModel.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/ImageExplore.h"
-#include "fileops/DestinationPicker.h"
 #include "fileops/FileOperationRunner.h"
-#include "platform/XdgShellFileOperation.h"
-#include "platform/fakes/FakeRegistry.h"
-#include "platform/fakes/FakeSpecialFolders.h"
-#include "platform/fakes/RecordingWallpaper.h"
-#include "platform/fakes/ScriptedPrompts.h"
 #include "viewer/frmViwer.h"
 
 using namespace lorvane;
@@ -94,9 +89,7 @@ private:
     void showPreviewOf(const QString& file);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeRegistry> m_registry;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    FakeSpecialFolders m_specialFolders;
+    std::unique_ptr<FakeServices> m_fakes;
     std::unique_ptr<frmMain> m_window;
 };
 
@@ -129,10 +122,9 @@ void BrowserTest::init() {
     broken.write("this is no picture");
     broken.close();
 
-    m_specialFolders.setPath(SpecialFolders::kDesktop, path(QStringLiteral("Desktop/")));
-    m_registry = std::make_unique<FakeRegistry>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    m_window = std::make_unique<frmMain>(*m_registry, *m_prompts, m_specialFolders);
+    m_fakes = std::make_unique<FakeServices>();
+    m_fakes->specialFolders.setPath(SpecialFolders::kDesktop, path(QStringLiteral("Desktop/")));
+    m_window = std::make_unique<frmMain>(m_fakes->services(), m_fakes->skin);
     m_window->ImageExplore1().SetExt(QString(ExplorerExtensions));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -140,8 +132,7 @@ void BrowserTest::init() {
 
 void BrowserTest::cleanup() {
     m_window.reset();
-    m_prompts.reset();
-    m_registry.reset();
+    m_fakes.reset();
     m_dir.reset();
 }
 
@@ -391,7 +382,7 @@ void BrowserTest::previewReactsToTheReportedPath() {
     QCOMPARE(preview.document().FileName(), hasSourcePath ? path(reported) : QString());
     if (showsImage)
         QCOMPARE(preview.mouseTool(), int(ImgX::MouseNone));
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void BrowserTest::previewIsSmoothedOnWhite() {
@@ -561,7 +552,7 @@ void BrowserTest::refreshImagesLetsThePreviewFollowItsFile() {
         // View Image on the emptied preview does nothing, so nothing says the file is missing.
         m_window->OpenPreviewInViewer();
         QVERIFY(m_window->isVisible());
-        QVERIFY(m_prompts->messages().isEmpty());
+        QVERIFY(m_fakes->prompts.messages().isEmpty());
     } else {
         QCOMPARE(shown.FileName(), path(previewAfter));
         QVERIFY(shown.Count() > 0);
@@ -569,11 +560,6 @@ void BrowserTest::refreshImagesLetsThePreviewFollowItsFile() {
 }
 
 namespace {
-
-struct FixedPicker : DestinationPicker {
-    QString folder;
-    QString ShowFileForm(int, const QString&) override { return folder; }
-};
 
 // Selects the items of `paths` in the explorer, the last one holding the focus.
 void selectItems(ImageExplore& explorer, const QStringList& paths) {
@@ -598,12 +584,8 @@ QStringList itemPaths(ImageExplore& explorer) {
 }  // namespace
 
 void BrowserTest::explorerMoveOfSeveralItemsKeepsNamesAndEmptiesTheirPlaces() {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
-    XdgShellFileOperation shell(*m_prompts);
-    FixedPicker picker;
-    picker.folder = path(QStringLiteral("B/"));
-    FileOperationRunner runner(shell, *m_prompts, picker);
-    m_window->setFileOperations(&runner);
+    m_fakes->useDesktopShell(path(QStringLiteral("data")));
+    m_fakes->picker.folder = path(QStringLiteral("B/"));
     exploreByClick(QStringLiteral("A"));
     ImageExplore& explorer = m_window->ImageExplore1();
     const QString a1 = path(QStringLiteral("A/a1.png"));
@@ -624,29 +606,23 @@ void BrowserTest::explorerMoveOfSeveralItemsKeepsNamesAndEmptiesTheirPlaces() {
     QVERIFY(moved.open(QIODevice::ReadOnly));
     QCOMPARE(moved.readAll(), a1Bytes);
     QVERIFY(QFileInfo::exists(path(QStringLiteral("B/a2.png"))));
-    m_window->setFileOperations(nullptr);
 }
 
 void BrowserTest::explorerDeclinedDeleteKeepsEveryItem() {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
-    XdgShellFileOperation shell(*m_prompts);
-    FixedPicker picker;
-    FileOperationRunner runner(shell, *m_prompts, picker);
-    m_window->setFileOperations(&runner);
+    m_fakes->useDesktopShell(path(QStringLiteral("data")));
     exploreByClick(QStringLiteral("B"));
     ImageExplore& explorer = m_window->ImageExplore1();
     const QStringList before = itemPaths(explorer);
     selectItems(explorer, {path(QStringLiteral("B/b1.png")), path(QStringLiteral("B/b2.png"))});
-    m_prompts->scriptMessageAnswer(MessageResult::No);
+    m_fakes->prompts.scriptMessageAnswer(MessageResult::No);
 
     Q_EMIT explorer.FileOperationRequested(kDeletePermanently);
 
-    QCOMPARE(m_prompts->messages().size(), 1);
-    QCOMPARE(m_prompts->messages().first().text,
+    QCOMPARE(m_fakes->prompts.messages().size(), 1);
+    QCOMPARE(m_fakes->prompts.messages().first().text,
              QStringLiteral("Are you sure you want to permanently delete these 2 items?"));
     QCOMPARE(itemPaths(explorer), before);
     QVERIFY(QFileInfo::exists(path(QStringLiteral("B/b1.png"))));
-    m_window->setFileOperations(nullptr);
 }
 
 // ---- Viewing ---------------------------------------------------------------------------------
@@ -749,21 +725,20 @@ void BrowserTest::explorerCopyImageCopiesOnlyADecodableFile() {
     const QString itemPath = item.isEmpty() ? QString() : path(item);
     Q_EMIT m_window->ImageExplore1().CopyImageRequested(itemPath);
     QCOMPARE(clipboard->image().size(), copied.isValid() ? copied : before.size());
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void BrowserTest::wallpaperButtonSetsThePreviewsImage() {
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("wallpaper")));
-    RecordingWallpaper wallpaper(path(QStringLiteral("wallpaper/")));
-    m_window->setWallpaper(&wallpaper);
+    RecordingWallpaper& wallpaper = m_fakes->wallpaper;
     QVERIFY(m_window->cmdWallPaper()->isEnabled());
     m_window->cmdWallPaper()->click();  // empty preview
     QVERIFY(wallpaper.applied().isEmpty());
 
     m_window->ShowPreview(path(QStringLiteral("A/a1.png")));
     m_window->cmdWallPaper()->click();
-    QCOMPARE(wallpaper.applied(), QStringList{path(QStringLiteral("wallpaper/a1.png"))});
-    QVERIFY(m_prompts->messages().isEmpty());
+    QCOMPARE(wallpaper.applied(),
+             QStringList{wallpaper.WindowsFolder() + QStringLiteral("a1.png")});
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 QTEST_MAIN(BrowserTest)

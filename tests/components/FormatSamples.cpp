@@ -1,7 +1,12 @@
 #include "FormatSamples.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace formatsamples {
 
@@ -278,6 +283,56 @@ QByteArray pngIcon(const QList<QImage>& entries) {
         out.append(png);
     }
     return out;
+}
+
+bool writeWithMagick(const QString& path, const QImage& picture, const char* magick,
+                     MagickCore::CompressionType compression, int depth,
+                     MagickCore::ImageType type) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    try {
+        Magick::Image image(size_t(rgb.width()), size_t(rgb.height()), "BGRP", Magick::CharPixel,
+                            rgb.constBits());
+        image.type(type);
+        image.depth(size_t(depth));
+        image.compressType(compression);
+        image.magick(magick);
+        image.write(path.toStdString());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+int maxDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return 256;
+    }
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return worst;
+}
+
+QString runTool(const QString& program, const QStringList& arguments, bool* ok) {
+    *ok = false;
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        return program + QStringLiteral(" is not installed (setup.sh installs it)");
+    }
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        return QString::fromLocal8Bit(process.readAllStandardError());
+    }
+    *ok = true;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
 }  // namespace formatsamples

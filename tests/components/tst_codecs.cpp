@@ -2,10 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
+#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <thread>
@@ -34,100 +35,21 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    void decodesEveryFrameWithFormatAndFileDepth_data();
-    void decodesEveryFrameWithFormatAndFileDepth();
     void failsWithAReasonAndNeverCrashes_data();
     void failsWithAReasonAndNeverCrashes();
     void reducedDecodeCoversTheRequestedSize_data();
     void reducedDecodeCoversTheRequestedSize();
     void jpegIsTurnedAsItsExifOrientationSays();
-    void tgaRowsAndColoursLandWhereTheyBelong_data();
-    void tgaRowsAndColoursLandWhereTheyBelong();
+    void everyExifOrientationTurnsAsQtDoes_data();
+    void everyExifOrientationTurnsAsQtDoes();
+    void exifPointingOutsideItselfIsIgnored_data();
+    void exifPointingOutsideItselfIsIgnored();
     void survivesEveryTruncation();
     void decodesConcurrently();
     void pictureLoaderReturnsTheLargestIcon();
     void pictureLoaderReadsDibFiles();
     void pictureLoaderExplainsFailure();
 };
-
-void CodecsTest::decodesEveryFrameWithFormatAndFileDepth_data() {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("frames");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("format");
-    QTest::addColumn<int>("bits");
-
-    const QImage picture = ti::quadrants(40, 30);
-    auto row = [&](const char* name, const QString& file, int frames, QSize size,
-                   ImageFormat format, int bits) {
-        QTest::newRow(name) << file << frames << size << int(format) << bits;
-    };
-    row("png rgb", write("rgb.png", ti::encode(picture, "png")), 1, {40, 30}, ImageFormat::Png, 24);
-    row("png rgba",
-        write("rgba.png", ti::encode(picture.convertToFormat(QImage::Format_ARGB32), "png")), 1,
-        {40, 30}, ImageFormat::Png, 32);
-    // A full palette, so that writers keep 8 bits (Qt writes 4-bit BMPs for up to 16 colours).
-    QImage indexed(40, 30, QImage::Format_Indexed8);
-    indexed.setColorCount(256);
-    for (int i = 0; i < 256; ++i) {
-        indexed.setColor(i, qRgb(i, 255 - i, (i * 7) & 0xFF));
-    }
-    for (int y = 0; y < indexed.height(); ++y) {
-        for (int x = 0; x < indexed.width(); ++x) {
-            indexed.setPixel(x, y, uint((x * 31 + y * 17) & 0xFF));
-        }
-    }
-    row("png palette", write("palette.png", ti::encode(indexed, "png")), 1, {40, 30},
-        ImageFormat::Png, 8);
-    row("jpeg colour", write("colour.jpg", ti::encode(picture, "jpeg")), 1, {40, 30},
-        ImageFormat::Jpeg, 24);
-    row("jpeg grey",
-        write("grey.jpg", ti::encode(picture.convertToFormat(QImage::Format_Grayscale8), "jpeg")),
-        1, {40, 30}, ImageFormat::Jpeg, 8);
-    row("bmp 8", write("eight.bmp", ti::encode(indexed, "bmp")), 1, {40, 30}, ImageFormat::Bmp, 8);
-    row("bmp 4",
-        write("four.bmp", ti::encode(picture.convertToFormat(QImage::Format_Indexed8), "bmp")), 1,
-        {40, 30}, ImageFormat::Bmp, 4);
-    row("bmp 24", write("rgb.bmp", ti::encode(picture, "bmp")), 1, {40, 30}, ImageFormat::Bmp, 24);
-    row("gif three frames", write("anim.gif", ti::gif({6, 4}, 3)), 3, {6, 4}, ImageFormat::Gif, 8);
-    row("tiff two pages", write("pages.tif", ti::tiff({{16, 12}, {8, 6}})), 2, {16, 12},
-        ImageFormat::Tiff, 24);
-    // The largest entry comes first, wherever the file keeps it.
-    row("ico three sizes", write("multi.ico", ti::icon({{16, 16}, {48, 48}, {32, 32}})), 3,
-        {48, 48}, ImageFormat::Ico, 32);
-    row("cur", write("pointer.cur", ti::icon({{32, 32}}, true)), 1, {32, 32}, ImageFormat::Cur, 32);
-    row("tga 24", write("plain.tga", ti::tga(picture, 24, false)), 1, {40, 30}, ImageFormat::Tga,
-        24);
-    row("tga 32 rle", write("packed.tga", ti::tga(picture, 32, true)), 1, {40, 30},
-        ImageFormat::Tga, 32);
-    row("wbmp",
-        write("mono.wbmp", ti::encode(picture.convertToFormat(QImage::Format_Mono), "wbmp")), 1,
-        {40, 30}, ImageFormat::Wbmp, 1);
-    // Contents decide, not the name: a PNG called .jpg, a BMP called .dib, a TGA whose first
-    // bytes look like a cursor's.
-    row("png named jpg", write("png.jpg", ti::encode(picture, "png")), 1, {40, 30},
-        ImageFormat::Png, 24);
-    row("bmp named dib", write("bitmap.dib", ti::encode(picture, "bmp")), 1, {40, 30},
-        ImageFormat::Bmp, 24);
-    row("splash shipped as .spl", QStringLiteral(LORVANE_RESOURCES_DIR "/viewer.spl"), 1,
-        {480, 270}, ImageFormat::Png, 24);
-}
-
-void CodecsTest::decodesEveryFrameWithFormatAndFileDepth() {
-    QFETCH(QString, file);
-    QFETCH(int, frames);
-    QFETCH(QSize, size);
-    QFETCH(int, format);
-    QFETCH(int, bits);
-
-    const DecodedImage decoded = DecodeImageFile(file);
-    QVERIFY2(decoded.ok(), qPrintable(decoded.reason));
-    QVERIFY(decoded.reason.isEmpty());
-    QCOMPARE(decoded.frames.size(), frames);
-    QCOMPARE(decoded.frames.first().size(), size);
-    QCOMPARE(int(decoded.format), format);
-    QCOMPARE(decoded.bitsPerPixel, bits);
-}
 
 void CodecsTest::failsWithAReasonAndNeverCrashes_data() {
     QTest::addColumn<QString>("file");
@@ -245,25 +167,73 @@ void CodecsTest::jpegIsTurnedAsItsExifOrientationSays() {
     QCOMPARE(reduced.frames.first().size(), QSize(8, 16));
 }
 
-void CodecsTest::tgaRowsAndColoursLandWhereTheyBelong_data() {
-    QTest::addColumn<int>("bits");
-    QTest::addColumn<bool>("rle");
-    QTest::newRow("24 plain") << 24 << false;
-    QTest::newRow("24 rle") << 24 << true;
-    QTest::newRow("32 plain") << 32 << false;
-    QTest::newRow("32 rle") << 32 << true;
+void CodecsTest::everyExifOrientationTurnsAsQtDoes_data() {
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        QTest::addRow("orientation %d", orientation) << orientation;
+    }
 }
 
-void CodecsTest::tgaRowsAndColoursLandWhereTheyBelong() {
-    QFETCH(int, bits);
-    QFETCH(bool, rle);
-    const QImage picture = ti::quadrants(40, 30);
+void CodecsTest::everyExifOrientationTurnsAsQtDoes() {
+    QFETCH(int, orientation);
     const QString file =
-        write(QStringLiteral("q%1%2.tga").arg(bits).arg(rle), ti::tga(picture, bits, rle));
+        write(QStringLiteral("turn%1.jpg").arg(orientation),
+              ti::withExifOrientation(ti::encode(ti::quadrants(64, 32), "jpeg", 95), orientation));
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage expected = reader.read();
+    QVERIFY(!expected.isNull());
+
+    for (QSize maxSize : {QSize(), QSize(8, 8)}) {
+        const DecodedImage decoded = DecodeImageFile(file, maxSize);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.reason));
+        const QImage shown = decoded.frames.first();
+        QCOMPARE(shown.width() > shown.height(), expected.width() > expected.height());
+        // Each quadrant's colour where Qt's own reader shows it.
+        for (const QPointF at :
+             {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+            const QRgb got = shown.pixel(int(at.x() * shown.width()), int(at.y() * shown.height()));
+            const QRgb want =
+                expected.pixel(int(at.x() * expected.width()), int(at.y() * expected.height()));
+            QVERIFY2(std::abs(qRed(got) - qRed(want)) < 40 &&
+                         std::abs(qGreen(got) - qGreen(want)) < 40 &&
+                         std::abs(qBlue(got) - qBlue(want)) < 40,
+                     qPrintable(QStringLiteral("%1 against %2").arg(got, 8, 16).arg(want, 8, 16)));
+        }
+    }
+    QCOMPARE(ReadShownSize(file), expected.size());
+}
+
+void CodecsTest::exifPointingOutsideItselfIsIgnored_data() {
+    QTest::addColumn<QByteArray>("tiff");  // the TIFF structure inside the EXIF block
+    auto le32 = [](quint32 value) {
+        QByteArray out(4, '\0');
+        qToLittleEndian(value, out.data());
+        return out;
+    };
+    // Offsets near 4 GiB once wrapped round to the block's start and were read far past it.
+    QTest::newRow("directory at 4 GiB - 2")
+        << QByteArray("II*\0", 4) + le32(0xFFFFFFFEu) + QByteArray(16, '\0');
+    QTest::newRow("directory past the end")
+        << QByteArray("II*\0", 4) + le32(4000) + QByteArray(16, '\0');
+    QTest::newRow("65535 entries in 12 bytes")
+        << QByteArray("II*\0", 4) + le32(8) + QByteArray("\xFF\xFF", 2) + QByteArray(12, '\0');
+    QTest::newRow("big-endian, directory at 4 GiB - 1")
+        << QByteArray("MM\0*\xFF\xFF\xFF\xFF", 8) + QByteArray(16, '\0');
+}
+
+void CodecsTest::exifPointingOutsideItselfIsIgnored() {
+    QFETCH(QByteArray, tiff);
+    const QByteArray jpeg = ti::encode(ti::quadrants(40, 30), "jpeg", 95);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF));
+    const QString file =
+        write(QStringLiteral("hostile-exif.jpg"), jpeg.left(2) + segment + payload + jpeg.mid(2));
     const DecodedImage decoded = DecodeImageFile(file);
     QVERIFY2(decoded.ok(), qPrintable(decoded.reason));
-    const QImage image = decoded.frames.first().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(image, picture.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(decoded.frames.first().size(), QSize(40, 30));
+    QCOMPARE(ReadShownSize(file), QSize(40, 30));
 }
 
 void CodecsTest::survivesEveryTruncation() {

@@ -1,8 +1,6 @@
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,44 +49,6 @@ QImage monoPcxPicture(QRgb zero, QRgb one) {
     return image;
 }
 
-// The largest difference of any channel of any pixel; images of different sizes differ by 256.
-int maxDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) {
-        return 256;
-    }
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row);
-            const QRgb q = y.pixel(col, row);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return worst;
-}
-
-// The largest side Debian's ImageMagick policy (policy.xml) lets any of its tools or coders touch.
-constexpr int kMagickPolicySide = 16000;
-
-// Runs an outside program set up by setup.sh; its absence is a failure, not a skip, so that a
-// machine without it cannot pass silently.
-QString runTool(const QString& program, const QStringList& arguments, bool* ok) {
-    *ok = false;
-    if (QStandardPaths::findExecutable(program).isEmpty()) {
-        return program + QStringLiteral(" is not installed (setup.sh installs it)");
-    }
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        return QString::fromLocal8Bit(process.readAllStandardError());
-    }
-    *ok = true;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
 }  // namespace
 
 class FormatsTest : public QObject {
@@ -108,15 +68,10 @@ private:
     QString writeWithMagick(const QString& name, const QImage& picture, const char* magick,
                             MagickCore::CompressionType compression, int depth,
                             MagickCore::ImageType type = MagickCore::TrueColorType) {
-        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-        Magick::Image image(size_t(rgb.width()), size_t(rgb.height()), "BGRP", Magick::CharPixel,
-                            rgb.constBits());
-        image.type(type);
-        image.depth(size_t(depth));
-        image.compressType(compression);
-        image.magick(magick);
         const QString file = path(name);
-        image.write(file.toStdString());
+        if (!fs::writeWithMagick(file, picture, magick, compression, depth, type)) {
+            qFatal("cannot write test file %s", qPrintable(file));
+        }
         return file;
     }
 
@@ -126,8 +81,6 @@ private Q_SLOTS:
         Magick::InitializeMagick(nullptr);
     }
 
-    void savedFilesReadBackWithTheirSizeAndPixels_data();
-    void savedFilesReadBackWithTheirSizeAndPixels();
     void readsFilesBuiltByteByByte_data();
     void readsFilesBuiltByteByByte();
     void monochromePcxTakesItsColoursFromThePalette_data();
@@ -145,139 +98,6 @@ private Q_SLOTS:
     void damagedFilesEndInAPictureOrAReason();
     void fuzzRegressionsEndCleanly();
 };
-
-void FormatsTest::savedFilesReadBackWithTheirSizeAndPixels_data() {
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<int>("tolerance");  // per channel; 0 = lossless; -1 = quadrant centres only
-    QTest::addColumn<bool>("mono");      // compare against the black-and-white picture
-
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("refused");
-
-    struct Writer {
-        const char* name;
-        int code;
-        const char* suffix;
-        int tolerance;
-        bool mono;
-    };
-    const Writer writers[] = {
-        {"jpeg", 1, "jpg", -1, false}, {"png", 2, "png", 0, false}, {"tiff", 3, "tif", 0, false},
-        {"pcx", 4, "pcx", 0, false},   {"tga", 5, "tga", 0, false}, {"bmp", 6, "bmp", 0, false},
-        {"wmf", 7, "wmf", 0, false},   {"emf", 8, "emf", 2, false}, {"psd", 9, "psd", 0, false},
-        {"wbmp", 10, "wbmp", 0, true},
-    };
-    // An odd size, so that row padding and rounding show, and sides either side of the points
-    // where a field or a run needs one more byte (WBMP's seven-bit groups, PackBits, RLE runs).
-    const QSize sizes[] = {{41, 27}, {127, 129}, {128, 128}, {16384, 1}};
-    for (const Writer& writer : writers) {
-        for (QSize size : sizes) {
-            // WMF is read back through ImageMagick, which stops at the policy's side. An EMF
-            // that wide does not come back through libemf2svg and Qt SVG, a fault of that
-            // reader kept apart from this table of writers.
-            if (size.width() > kMagickPolicySide) {
-                if (writer.code == 8) {
-                    continue;
-                }
-                if (writer.code == 7) {
-                    size.setWidth(kMagickPolicySide);
-                }
-            }
-            // ImageMagick, behind the PCX, TGA and PSD writers, stops at Debian's policy of
-            // 16000 pixels a side: those refuse with a reason instead.
-            const bool refused = size.width() > kMagickPolicySide &&
-                                 (writer.code == 4 || writer.code == 5 || writer.code == 9);
-            QTest::addRow("%d %s %dx%d", writer.code, writer.name, size.width(), size.height())
-                << writer.code << writer.suffix << writer.tolerance << writer.mono << size
-                << refused;
-        }
-    }
-}
-
-void FormatsTest::savedFilesReadBackWithTheirSizeAndPixels() {
-    QFETCH(int, code);
-    QFETCH(QString, suffix);
-    QFETCH(int, tolerance);
-    QFETCH(bool, mono);
-    QFETCH(QSize, size);
-    QFETCH(bool, refused);
-
-    const QImage picture = ti::quadrants(size.width(), size.height());
-    ImageDocument document;
-    document.LoadFromPicture(picture);
-    const QString file = path(QStringLiteral("saved%1-%2x%3.%4")
-                                  .arg(code)
-                                  .arg(size.width())
-                                  .arg(size.height())
-                                  .arg(suffix));
-    const SaveResult saved = document.SaveFile(file, code, 0, true);
-    if (refused) {
-        QVERIFY(!saved.ok);
-        QVERIFY(!saved.reason.isEmpty());
-        QVERIFY(!QFileInfo::exists(file));
-        return;
-    }
-    QVERIFY2(saved.ok, qPrintable(saved.reason));
-
-    const DecodedImage decoded = DecodeImageFile(file);
-    QVERIFY2(decoded.ok(), qPrintable(decoded.reason));
-    QCOMPARE(int(decoded.format), code);
-    QCOMPARE(decoded.frames.first().size(), picture.size());
-    const QImage expected =
-        mono ? picture.convertToFormat(QImage::Format_Mono).convertToFormat(QImage::Format_RGB32)
-             : picture;
-    if (tolerance >= 0) {
-        const int difference = maxDifference(decoded.frames.first(), expected);
-        QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
-    } else {
-        // Lossy: edges blur, but each quadrant keeps its colour.
-        const int w = size.width();
-        const int h = size.height();
-        for (const QPoint centre : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4),
-                                    QPoint(w / 4, 3 * h / 4), QPoint(3 * w / 4, 3 * h / 4)}) {
-            const QRgb got = decoded.frames.first().pixel(centre);
-            const QRgb want = expected.pixel(centre);
-            QVERIFY(std::abs(qRed(got) - qRed(want)) < 24 &&
-                    std::abs(qGreen(got) - qGreen(want)) < 24 &&
-                    std::abs(qBlue(got) - qBlue(want)) < 24);
-        }
-    }
-
-    // And through a reader that is not ours, where its policy lets it read the size.
-    if (std::max(size.width(), size.height()) > kMagickPolicySide) {
-        return;
-    }
-    bool ran = false;
-    if (code == int(ImageFormat::Emf)) {
-        // ImageMagick has no EMF reader on Linux; libemf2svg's converter states the size.
-        const QString svg = path(QStringLiteral("saved%1.svg").arg(code));
-        const QString message =
-            runTool(QStringLiteral("emf2svg-conv"), {"-i", file, "-o", svg}, &ran);
-        QVERIFY2(ran, qPrintable(message));
-        QFile out(svg);
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        const QByteArray text = out.readAll();
-        // The embedded bitmap at full size. (The drawing's own size comes out one pixel short:
-        // libemf2svg takes the header's inclusive bounds for exclusive ones.)
-        const QByteArray image = QStringLiteral("<image width=\"%1.0000\" height=\"%2.0000\"")
-                                     .arg(size.width())
-                                     .arg(size.height())
-                                     .toLatin1();
-        QVERIFY2(text.contains(image), text.left(400));
-    } else {
-        // Metafiles are measured at the 96 DPI they are written for.
-        QStringList arguments = {"-format", "%w %h\\n"};
-        if (code == int(ImageFormat::Wmf)) {
-            arguments.prepend(QStringLiteral("96"));
-            arguments.prepend(QStringLiteral("-density"));
-        }
-        const QString output = runTool(QStringLiteral("identify"), arguments << file, &ran);
-        QVERIFY2(ran, qPrintable(output));
-        QCOMPARE(output.split(QLatin1Char('\n')).first(),
-                 QStringLiteral("%1 %2").arg(size.width()).arg(size.height()));
-    }
-}
 
 void FormatsTest::readsFilesBuiltByteByByte_data() {
     QTest::addColumn<QString>("file");
@@ -334,7 +154,7 @@ void FormatsTest::readsFilesBuiltByteByByte() {
     QCOMPARE(decoded.bitsPerPixel, bits);
     QCOMPARE(decoded.frames.size(), 1);
     QCOMPARE(decoded.frames.first().size(), expected.size());
-    const int difference = maxDifference(decoded.frames.first(), expected);
+    const int difference = fs::maxDifference(decoded.frames.first(), expected);
     QVERIFY2(difference <= 1, qPrintable(QString::number(difference)));
 
     // The reduced decode (thumbnails) of a library-read type is a reduced copy of the same.
@@ -372,7 +192,7 @@ void FormatsTest::monochromePcxTakesItsColoursFromThePalette() {
     QVERIFY2(decoded.ok(), qPrintable(decoded.reason));
     QCOMPARE(decoded.format, ImageFormat::Pcx);
     QCOMPARE(decoded.bitsPerPixel, 1);
-    QCOMPARE(maxDifference(decoded.frames.first(), monoPcxPicture(zero, one)), 0);
+    QCOMPARE(fs::maxDifference(decoded.frames.first(), monoPcxPicture(zero, one)), 0);
 }
 
 void FormatsTest::damagedMonochromePcxIsRefused_data() {
@@ -460,7 +280,7 @@ void FormatsTest::readsVariantsOtherWritersMake() {
     for (const QImage& frame : decoded.frames) {
         QCOMPARE(frame.size(), size);
         if (tolerance >= 0) {
-            const int difference = maxDifference(frame, ti::quadrants(33, 21));
+            const int difference = fs::maxDifference(frame, ti::quadrants(33, 21));
             QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
         }
     }
@@ -479,7 +299,7 @@ void FormatsTest::iconsListEveryEntryLargestFirst() {
     QCOMPARE(decoded.frames[0].size(), QSize(64, 64));
     QCOMPARE(decoded.frames[1].size(), QSize(32, 32));
     QCOMPARE(decoded.frames[2].size(), QSize(16, 16));
-    QCOMPARE(maxDifference(decoded.frames[0], large), 0);
+    QCOMPARE(fs::maxDifference(decoded.frames[0], large), 0);
 
     // A thumbnail is made from the largest entry too.
     const DecodedImage thumbnail = DecodeImageFile(file, QSize(20, 20));
@@ -501,7 +321,7 @@ void FormatsTest::metafilesOfBothKindsDecodeInOneProcess() {
     for (const QString& file : {emf, wmf, emf, wmf}) {
         const DecodedImage decoded = DecodeImageFile(file);
         QVERIFY2(decoded.ok(), qPrintable(file + QLatin1Char(' ') + decoded.reason));
-        QVERIFY(maxDifference(decoded.frames.first(), picture) <= 2);
+        QVERIFY(fs::maxDifference(decoded.frames.first(), picture) <= 2);
     }
 }
 
@@ -637,7 +457,9 @@ void FormatsTest::damagedFilesEndInAPictureOrAReason() {
 }
 
 void FormatsTest::fuzzRegressionsEndCleanly() {
-    // Inputs that once crashed or hung a fuzz target, kept in a folder per target.
+    // Inputs that once crashed or hung a fuzz target, kept in a folder per target, through the
+    // whole codec layer (each target's own check replays them as replay_<target>). The other
+    // targets' inputs are no images.
     const QDir root(QStringLiteral(LORVANE_FUZZ_REGRESSIONS_DIR));
     const QHash<QString, QString> suffixes = {{"fuzz_header", "tga"},
                                               {"fuzz_tga", "tga"},
@@ -646,14 +468,16 @@ void FormatsTest::fuzzRegressionsEndCleanly() {
                                               {"fuzz_pcx", "pcx"}};
     int replayed = 0;
     for (const QString& target : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!suffixes.contains(target)) {
+            continue;
+        }
         const QDir folder(root.filePath(target));
         for (const QString& name : folder.entryList(QDir::Files)) {
             QFile source(folder.filePath(name));
             QVERIFY(source.open(QIODevice::ReadOnly));
-            const QString file = write(QStringLiteral("replay%1.%2")
-                                           .arg(replayed++)
-                                           .arg(suffixes.value(target, QStringLiteral("bin"))),
-                                       source.readAll());
+            const QString file =
+                write(QStringLiteral("replay%1.%2").arg(replayed++).arg(suffixes.value(target)),
+                      source.readAll());
             const DecodedImage decoded = DecodeImageFile(file);
             QVERIFY2(decoded.reason.isEmpty() != decoded.frames.isEmpty(), qPrintable(name));
         }

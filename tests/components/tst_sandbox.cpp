@@ -4,10 +4,8 @@
 #include <QtConcurrent>
 
 #include "TestImages.h"
-#include "components/EmfDecoder.h"
 #include "components/ImageCodecs.h"
-#include "components/MagickCodec.h"
-#include "components/MetafileWriter.h"
+#include "components/formats/FormatRegistry.h"
 #include "components/sandbox/SandboxedDecoder.h"
 
 using namespace lorvane;
@@ -22,20 +20,11 @@ QString helper(const char* name) {
 }
 
 QByteArray sample(ImageFormat format) {
-    const QImage picture = testimages::quadrants(37, 23);
-    switch (format) {
-        case ImageFormat::Wmf:
-            return EncodeWmf(picture);
-        case ImageFormat::Emf:
-            return EncodeEmf(picture);
-        default:
-            return EncodeWithMagick(picture, format).bytes;
-    }
+    return FindHandler(format)->encode(testimages::quadrants(37, 23)).bytes;
 }
 
 DecodedImage inProcess(const QByteArray& data, ImageFormat format) {
-    return format == ImageFormat::Emf ? DecodeEmf(data, qint64(1) << 30)
-                                      : DecodeWithMagick(data, format);
+    return DecodeWithHandler(*FindHandler(format), data);
 }
 
 }  // namespace

@@ -220,6 +220,17 @@ void TestExplorer::wildcardPatternMatchesLikeADirectorySearch_data() {
                                                   << "aab.jpg" << false;
     QTest::newRow("non-BMP character")
         << QString::fromUtf8("\U0001F600*") << QString::fromUtf8("\U0001F600.jpg") << true;
+    QTest::newRow("? is one non-BMP character")
+        << "a?.jpg" << QString::fromUtf8("a\U0001F600.jpg") << true;
+    QTest::newRow("case beyond ASCII")
+        << QString::fromUtf8("\u00C9T\u00C9.*") << QString::fromUtf8("\u00E9t\u00E9.jpg") << true;
+    // Patterns a regular expression would try in exponentially many ways.
+    QTest::newRow("a run of stars") << "[a]*(" + QString(22, u'*') + "B).*"
+                                    << "[A](b).tarar." << true;
+    QTest::newRow("stars between letters, a long name, no match")
+        << "*a*a*a*a*a*a*a*a*b" << QString(4000, u'a') << false;
+    QTest::newRow("stars between letters, a long name, a match")
+        << "*a*a*a*a*a*a*a*a*b" << QString(4000, u'a') + u'b' << true;
 }
 
 void TestExplorer::wildcardPatternMatchesLikeADirectorySearch() {

@@ -7,19 +7,24 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "ExplorerSandbox.h"
 #include "explorer/ExplorerItemDelegate.h"
 #include "explorer/ExplorerItemModel.h"
+#include "explorer/ExplorerListView.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/ImageExplore.h"
+#include "explorer/ThumbnailMaker.h"
 #include "platform/fakes/ScriptedPrompts.h"
 
 namespace lorvane {
@@ -121,6 +126,7 @@ private Q_SLOTS:
     void folderWithoutItemsShowsTheNote_data();
     void folderWithoutItemsShowsTheNote();
     void vanishedEntriesLeaveNoPlaceholder();
+    void firstItemIsReportedBeforeAnyThumbnailIsMade();
     void newerExplorePathStopsTheOlderScan_data();
     void newerExplorePathStopsTheOlderScan();
     void controlDestroyedDuringScanEndsItSafely();
@@ -148,6 +154,7 @@ private Q_SLOTS:
     void controlKeepsItsMinimumWidthAndPlacesTheNote();
     void everyWidthShowsTheColumnsItHolds();
     void gridHoldsStillWhileAButtonIsDown();
+    void rowsOnScreenFollowScrollingAndResizing();
 };
 
 void TestExplorerControl::explorePathBeforeSetExtOnlyWarns() {
@@ -185,9 +192,14 @@ void TestExplorerControl::scanFillsPlaceholdersInItemOrderAndReportsFirstItem() 
             }
         }
     });
+    // The order in which the items first got their names; thumbnails come later.
     QList<int> filledRows;
-    connect(items, &QAbstractItemModel::dataChanged, this,
-            [&](const QModelIndex& from) { filledRows.push_back(from.row()); });
+    connect(items, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& from) {
+        if (!filledRows.contains(from.row())) {
+            QVERIFY(!items->nameAt(from.row()).isEmpty());
+            filledRows.push_back(from.row());
+        }
+    });
     QSignalSpy reports(&f.explore, &ImageExplore::CurrSelectedImage);
 
     QVERIFY(f.showAndExplore());
@@ -273,6 +285,40 @@ void TestExplorerControl::vanishedEntriesLeaveNoPlaceholder() {
     QVERIFY(f.prompts.messages().isEmpty());
 }
 
+void TestExplorerControl::firstItemIsReportedBeforeAnyThumbnailIsMade() {
+    Fixture f;
+    const QString first = f.sandbox.addImage(QStringLiteral("a.png"), QSize(60, 45));
+    f.sandbox.addImage(QStringLiteral("b.png"), QSize(60, 45));
+    // A slow first file: its thumbnail is made only once the first item has been reported (or,
+    // should that never come first, after a few seconds).
+    QSemaphore firstReported;
+    std::atomic_bool madeAfterReport{false};
+    f.explore.setThumbnailMaker([&](const QString& path, bool) {
+        if (path == first) {
+            madeAfterReport = firstReported.tryAcquire(1, 5000);
+        }
+        return MakeThumbnail(path);
+    });
+    std::optional<Kind> kindWhenReported;
+    connect(&f.explore, &ImageExplore::CurrSelectedImage, this, [&](const QString& path) {
+        if (path == first && !kindWhenReported) {
+            kindWhenReported = f.explore.items()->kindAt(0);
+            firstReported.release();
+        }
+    });
+    QSignalSpy reports(&f.explore, &ImageExplore::CurrSelectedImage);
+    QVERIFY(f.showAndExplore());
+
+    QVERIFY(madeAfterReport);
+    QCOMPARE(kindWhenReported, std::optional<Kind>(Kind::Image));
+    QCOMPARE(Reports(reports), (QStringList{QString(), first}));
+    QCOMPARE(f.selectedRows(), QList<int>{0});
+    // The scan still ends with every thumbnail in place.
+    QCOMPARE(f.explore.items()->kindAt(0), Kind::Thumbnail);
+    QCOMPARE(f.explore.items()->kindAt(1), Kind::Thumbnail);
+    QVERIFY(f.explore.StopScan());
+}
+
 void TestExplorerControl::newerExplorePathStopsTheOlderScan_data() {
     QTest::addColumn<bool>("fromEventLoop");
     QTest::newRow("user picks a folder while the scan waits") << true;
@@ -296,7 +342,10 @@ void TestExplorerControl::newerExplorePathStopsTheOlderScan() {
     connect(f.explore.items(), &QAbstractItemModel::dataChanged, this,
             [&](const QModelIndex& from) {
                 if (started) {
-                    filledAfterNewer.push_back(f.explore.items()->pathAt(from.row()));
+                    const QString filled = f.explore.items()->pathAt(from.row());
+                    if (!filledAfterNewer.contains(filled)) {
+                        filledAfterNewer.push_back(filled);
+                    }
                     return;
                 }
                 started = true;
@@ -791,6 +840,49 @@ void TestExplorerControl::gridHoldsStillWhileAButtonIsDown() {
     QCOMPARE(f.selectedRows(), QList<int>{2});
     // Once the click is over the list fits its new width.
     QVERIFY(list->gridSize() != before);
+}
+
+void TestExplorerControl::rowsOnScreenFollowScrollingAndResizing() {
+    Fixture f;
+    for (int i = 0; i < 90; ++i) {
+        f.sandbox.addFile(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')), "x");
+    }
+    f.explore.setThumbnailMaker([](const QString&, bool) { return Thumbnail{}; });
+    f.explore.resize(700, 450);
+    auto* list = qobject_cast<ExplorerListView*>(f.explore.lv());
+    QVERIFY(list != nullptr);
+    std::pair<int, int> told{0, -1};
+    connect(list, &ExplorerListView::visibleRowsChanged, this, [&](int first, int last) {
+        told = {first, last};
+    });
+    QVERIFY(f.showAndExplore());
+    QScrollBar* bar = list->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+
+    // Every item the list shows is among the rows told, and the rows told are few.
+    const auto check = [&](const QString& where) {
+        QCoreApplication::processEvents();
+        const QRect viewport = list->viewport()->rect();
+        for (int row = 0; row < f.explore.items()->rowCount(); ++row) {
+            if (list->visualRect(f.index(row)).intersects(viewport)) {
+                QVERIFY2(row >= told.first && row <= told.second,
+                         qPrintable(QStringLiteral("%1: row %2 shown, told %3-%4")
+                                        .arg(where)
+                                        .arg(row)
+                                        .arg(told.first)
+                                        .arg(told.second)));
+            }
+        }
+        QVERIFY2(told.second - told.first < 40, qPrintable(where));
+    };
+    check(QStringLiteral("top"));
+    bar->setValue(bar->maximum() / 2);
+    check(QStringLiteral("middle"));
+    bar->setValue(bar->maximum());
+    check(QStringLiteral("bottom"));
+    QCOMPARE(told.second, 89);
+    f.explore.resize(1000, 300);
+    check(QStringLiteral("wider"));
 }
 
 }  // namespace lorvane

@@ -1,17 +1,25 @@
 #include <QBuffer>
+#include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <optional>
 
 #include "ExplorerSandbox.h"
+#include "explorer/ExplorerItemModel.h"
+#include "explorer/ExplorerScan.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/FolderListing.h"
 #include "explorer/ScanPlan.h"
 #include "explorer/SelectionRules.h"
 #include "explorer/ThumbnailGeometry.h"
 #include "explorer/ThumbnailMaker.h"
-#include "explorer/ThumbnailPipeline.h"
+#include "explorer/ThumbnailQueue.h"
 
 namespace lorvane {
 
@@ -55,15 +63,22 @@ private Q_SLOTS:
     void palettedImageKeepsItsColoursWhenReduced_data();
     void palettedImageKeepsItsColoursWhenReduced();
     void orientationTagTurnsTheThumbnail();
+    void thumbnailHasTheShapeTheViewerShows_data();
+    void thumbnailHasTheShapeTheViewerShows();
     void iconKeepsItsPictureAsLoaded();
     void undecodableFileGivesReasonAndMissingFileCountsAsVanished();
 
     void planListsFoldersFirstThenImagesInNameOrder();
     void planOfMissingFolderIsEmptyAndTrailingSeparatorChangesNothing();
 
-    void pipelineHandsOutEveryThumbnailByPosition();
-    void pipelineMakesNoMoreThanItsWindowAhead();
-    void cancelledPipelineDeliversNothing();
+    void queueMakesEveryRequestOnce();
+    void visibleRequestsGoFirstInTheLatestOrder();
+    void cancelledRequestsDeliverNothing();
+
+    void scanNamesEveryItemYieldingAfterTheFirstAndEvery20th();
+    void newerRunInTheYieldOvertakesTheOlder();
+    void thumbnailsOnScreenComeFirstAndFollowScrolling();
+    void standInIsShownUntilTheRealThumbnailComes();
 
     void keyReleaseRules_data();
     void keyReleaseRules();
@@ -284,6 +299,45 @@ void TestExplorerScan::orientationTagTurnsTheThumbnail() {
     QVERIFY(IsNear(made.picture.pixel(70, 166), Qt::blue));
 }
 
+void TestExplorerScan::thumbnailHasTheShapeTheViewerShows_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("scaled");
+    // An uncompressed TGA without footer, as ImageMagick writes it: Qt's TGA reader refuses it and
+    // Qt's icon reader takes its header for a cursor of 256 x 256.
+    QTest::newRow("tga 300x100") << "wide.tga" << QSize(300, 100) << QSize(140, 47);
+    QTest::newRow("tga 20x60") << "small.tga" << QSize(20, 60) << QSize(47, 140);
+    QTest::newRow("psd 100x300") << "tall.psd" << QSize(100, 300) << QSize(47, 140);
+    QTest::newRow("pcx 300x100") << "wide.pcx" << QSize(300, 100) << QSize(140, 47);
+}
+
+void TestExplorerScan::thumbnailHasTheShapeTheViewerShows() {
+    QFETCH(QString, name);
+    QFETCH(QSize, image);
+    QFETCH(QSize, scaled);
+    ExplorerSandbox sandbox;
+    const QString file = sandbox.pathOf(name);
+    QProcess convert;
+    convert.start(
+        QStringLiteral("convert"),
+        {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(image.width()).arg(image.height()),
+         QStringLiteral("xc:rgb(0,40,200)"), file});
+    QVERIFY2(convert.waitForFinished(30000) && convert.exitCode() == 0,
+             "convert (ImageMagick, which setup.sh installs) failed");
+
+    const Thumbnail made = MakeThumbnail(file);
+    QVERIFY2(made.ok(), qPrintable(made.reason));
+    const ThumbnailGeometry geometry = ThumbnailGeometryFor(image);
+    QCOMPARE(geometry.scaledSize, scaled);
+    QCOMPARE(made.picture.size(), geometry.canvasSize);
+    QVERIFY(IsNear(
+        made.picture.pixel(geometry.offset + QPoint(scaled.width() / 2, scaled.height() / 2)),
+        QColor(0, 40, 200)));
+    if (geometry.hasCanvas) {
+        QVERIFY(IsWhite(made.picture.pixel(0, 0)));
+    }
+}
+
 void TestExplorerScan::iconKeepsItsPictureAsLoaded() {
     ExplorerSandbox sandbox;
     const Thumbnail small = MakeThumbnail(sandbox.addIcon(QStringLiteral("small.ico"), 48));
@@ -354,71 +408,266 @@ void TestExplorerScan::planOfMissingFolderIsEmptyAndTrailingSeparatorChangesNoth
     QCOMPARE(FolderWithSeparator(QString()), QStringLiteral("/"));
 }
 
-void TestExplorerScan::pipelineHandsOutEveryThumbnailByPosition() {
+namespace {
+
+// A thumbnail of one pixel, named by the path it was made for.
+Thumbnail LabelledThumbnail(const QString& path, bool = true) {
+    Thumbnail thumbnail;
+    thumbnail.picture = QImage(1, 1, QImage::Format_RGB888);
+    thumbnail.picture.fill(Qt::green);
+    thumbnail.picture.setText(QStringLiteral("path"), path);
+    return thumbnail;
+}
+
+QList<ThumbnailQueue::Request> Requests(std::initializer_list<int> ids) {
+    QList<ThumbnailQueue::Request> requests;
+    for (int id : ids) {
+        requests.push_back(ThumbnailQueue::Request{quint64(id), QString::number(id)});
+    }
+    return requests;
+}
+
+QStringList MadePaths(const QSignalSpy& spy) {
+    QStringList paths;
+    for (const QList<QVariant>& call : spy) {
+        paths.push_back(call.at(1).toString());
+    }
+    return paths;
+}
+
+// A maker whose first job holds its worker until released, so a test can rearrange the queue
+// while the worker is known to be busy.
+struct HeldFirstJob {
+    QSemaphore started;
+    QSemaphore release;
+    std::atomic_bool first{true};
+
+    ThumbnailQueue::Maker maker() {
+        return [this](const QString& path, bool) {
+            if (first.exchange(false)) {
+                started.release();
+                release.tryAcquire(1, 10000);
+            }
+            return LabelledThumbnail(path);
+        };
+    }
+};
+
+}  // namespace
+
+void TestExplorerScan::queueMakesEveryRequestOnce() {
     ExplorerSandbox sandbox;
-    QStringList files;
+    QList<ThumbnailQueue::Request> requests;
     for (int i = 0; i < 7; ++i) {
-        files.push_back(sandbox.addImage(QStringLiteral("p%1.png").arg(i), QSize(40 + i, 30)));
+        requests.push_back(ThumbnailQueue::Request{
+            quint64(i + 1), sandbox.addImage(QStringLiteral("p%1.png").arg(i), QSize(40 + i, 30))});
     }
-    files.insert(3, sandbox.addCorrupt(QStringLiteral("bad.png")));
-    QThreadPool pool;
-    pool.setMaxThreadCount(2);
-    ThumbnailPipeline pipeline(pool, files, 3);
-    QSignalSpy ready(&pipeline, &ThumbnailPipeline::thumbnailReady);
-    pipeline.start();
+    requests.push_back(ThumbnailQueue::Request{8, sandbox.addCorrupt(QStringLiteral("bad.png"))});
+    ThumbnailQueue queue({}, nullptr, 2);
+    QSignalSpy made(&queue, &ThumbnailQueue::made);
+    queue.request(requests, ThumbnailQueue::Priority::Other);
+    QTRY_COMPARE_WITH_TIMEOUT(made.count(), 8, 10000);
 
-    for (int position = 0; position < files.size(); ++position) {
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.isReady(position), 10000);
-        const Thumbnail thumbnail = pipeline.take(position);
-        QCOMPARE(thumbnail.ok(), position != 3);
-        QVERIFY(!pipeline.isReady(position));
+    QSet<quint64> ids;
+    for (const QList<QVariant>& call : made) {
+        const quint64 id = call.at(0).value<quint64>();
+        ids.insert(id);
+        QCOMPARE(call.at(2).value<Thumbnail>().ok(), id != 8);
     }
-    QTRY_COMPARE(ready.count(), int(files.size()));
+    QCOMPARE(ids.size(), 8);
+    QCOMPARE(queue.pending(), 0);
 }
 
-void TestExplorerScan::pipelineMakesNoMoreThanItsWindowAhead() {
-    ExplorerSandbox sandbox;
-    QStringList files;
-    for (int i = 0; i < 6; ++i) {
-        files.push_back(sandbox.addImage(QStringLiteral("w%1.png").arg(i), QSize(30, 30)));
-    }
-    QThreadPool pool;
-    pool.setMaxThreadCount(2);
-    ThumbnailPipeline pipeline(pool, files, 2);
-    pipeline.start();
-    QVERIFY(pool.waitForDone(10000));
-    QVERIFY(pipeline.isReady(0) && pipeline.isReady(1));
-    QVERIFY(!pipeline.isReady(2));
+void TestExplorerScan::visibleRequestsGoFirstInTheLatestOrder() {
+    HeldFirstJob held;
+    ThumbnailQueue queue(held.maker(), nullptr, 1);
+    QSignalSpy made(&queue, &ThumbnailQueue::made);
+    queue.request(Requests({1, 2, 3, 4, 5, 6, 7, 8}), ThumbnailQueue::Priority::Other);
+    QVERIFY(held.started.tryAcquire(1, 10000));
 
-    // Taking one makes room for exactly one more.
-    pipeline.take(0);
-    QVERIFY(pool.waitForDone(10000));
-    QVERIFY(pipeline.isReady(2));
-    QVERIFY(!pipeline.isReady(3));
+    // The user scrolls twice before the worker is free: the later screen counts, and what was on
+    // the earlier one goes back to its place in the list.
+    queue.prioritise(Requests({8, 6}));
+    queue.prioritise(Requests({7, 3}));
+    // Something on screen that was not asked for before (a thumbnail read back) joins them.
+    queue.prioritise({ThumbnailQueue::Request{3, {}}, ThumbnailQueue::Request{7, {}},
+                      ThumbnailQueue::Request{20, QStringLiteral("20")}});
+    held.release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(made.count(), 9, 10000);
+    QCOMPARE(MadePaths(made), (QStringList{"1", "3", "7", "20", "2", "4", "5", "6", "8"}));
 }
 
-void TestExplorerScan::cancelledPipelineDeliversNothing() {
-    ExplorerSandbox sandbox;
-    QStringList files;
-    for (int i = 0; i < 4; ++i) {
-        files.push_back(sandbox.addImage(QStringLiteral("c%1.png").arg(i), QSize(30, 30)));
-    }
-    QThreadPool pool;
-    auto pipeline = std::make_unique<ThumbnailPipeline>(pool, files, 4);
-    QSignalSpy ready(pipeline.get(), &ThumbnailPipeline::thumbnailReady);
-    pipeline->start();
-    pipeline->cancel();
-    QVERIFY(pool.waitForDone(10000));
-    QCoreApplication::processEvents();
-    QCOMPARE(ready.count(), 0);
-    QVERIFY(!pipeline->isReady(0));
+void TestExplorerScan::cancelledRequestsDeliverNothing() {
+    HeldFirstJob held;
+    auto queue = std::make_unique<ThumbnailQueue>(held.maker(), nullptr, 1);
+    QSignalSpy made(queue.get(), &ThumbnailQueue::made);
+    queue->request(Requests({1, 2, 3, 4}), ThumbnailQueue::Priority::Other);
+    QVERIFY(held.started.tryAcquire(1, 10000));
+    queue->cancel(1);  // being made: its result is dropped
+    queue->cancel(3);  // waiting: never made
+    held.release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(made.count(), 2, 10000);
+    QCOMPARE(MadePaths(made), (QStringList{"2", "4"}));
 
-    // Jobs still running when their pipeline goes away finish harmlessly.
-    auto second = std::make_unique<ThumbnailPipeline>(pool, files, 4);
-    second->start();
-    second.reset();
-    QVERIFY(pool.waitForDone(10000));
+    // Cleared while one is being made, and destroyed before anything more is delivered.
+    made.clear();
+    held.first = true;
+    queue->request(Requests({5, 6, 7}), ThumbnailQueue::Priority::Visible);
+    QVERIFY(held.started.tryAcquire(1, 10000));
+    queue->clear();
+    held.release.release();
+    QCOMPARE(queue->pending(), 0);
+    queue.reset();
     QCoreApplication::processEvents();
+    QCOMPARE(made.count(), 0);
+}
+
+namespace {
+
+// A folder of count empty files named f000.png, f001.png, ... (the fake makers need no pixels).
+QStringList AddNamedFiles(const ExplorerSandbox& sandbox, int count) {
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        files.push_back(
+            sandbox.addFile(QStringLiteral("f%1.png").arg(i, 3, 10, QLatin1Char('0')), "x"));
+    }
+    return files;
+}
+
+QStringList ItemPaths(const ExplorerItemModel& model) {
+    QStringList paths;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        paths.push_back(model.pathAt(row));
+    }
+    return paths;
+}
+
+}  // namespace
+
+void TestExplorerScan::scanNamesEveryItemYieldingAfterTheFirstAndEvery20th() {
+    ExplorerSandbox sandbox;
+    const QString folder = sandbox.addFolder(QStringLiteral("sub"));
+    const QStringList files = AddNamedFiles(sandbox, 44);
+    ExplorerScan scan;
+    scan.setThumbnailMaker(LabelledThumbnail);
+    QStringList events;
+    scan.setYield([&] {
+        events.push_back(QStringLiteral("yield at %1").arg(scan.ItemCount()));
+        QCoreApplication::processEvents();
+    });
+    connect(&scan, &ExplorerScan::firstItemFilled, this,
+            [&] { events.push_back(QStringLiteral("first: ") + scan.model()->pathAt(0)); });
+
+    QCOMPARE(scan.run(kExplorerList, sandbox.path()), ExplorerScan::Outcome::Ended);
+
+    QCOMPARE(events, (QStringList{"yield at 1", "first: " + folder, "yield at 21", "yield at 41"}));
+    QCOMPARE(ItemPaths(*scan.model()), QStringList{folder} + files);
+    QCOMPARE(scan.ImagePaths(), files);
+    QCOMPARE(scan.ItemCount(), 45);
+    QVERIFY(scan.StopScan());
+    for (int row = 1; row <= files.size(); ++row) {
+        QCOMPARE(scan.model()->kindAt(row), ExplorerItemModel::ItemKind::Thumbnail);
+    }
+}
+
+void TestExplorerScan::newerRunInTheYieldOvertakesTheOlder() {
+    ExplorerSandbox older;
+    ExplorerSandbox newer;
+    AddNamedFiles(older, 30);
+    const QStringList newerFiles = AddNamedFiles(newer, 3);
+    ExplorerScan scan;
+    scan.setThumbnailMaker(LabelledThumbnail);
+    int firstReports = 0;
+    connect(&scan, &ExplorerScan::firstItemFilled, this, [&] { ++firstReports; });
+    std::optional<ExplorerScan::Outcome> newerOutcome;
+    QList<int> yieldsAt;
+    scan.setYield([&] {
+        yieldsAt.push_back(scan.ItemCount());
+        if (scan.ItemCount() == 21 && !newerOutcome) {
+            newerOutcome = scan.run(kExplorerList, newer.path());
+        }
+    });
+
+    QCOMPARE(scan.run(kExplorerList, older.path()), ExplorerScan::Outcome::Overtaken);
+    QCOMPARE(newerOutcome, std::optional(ExplorerScan::Outcome::Ended));
+    // The older run stopped where it yielded: no item of its own after the newer run.
+    QCOMPARE(yieldsAt, (QList<int>{1, 21, 1}));
+    QCOMPARE(firstReports, 2);
+    QCOMPARE(ItemPaths(*scan.model()), newerFiles);
+    QCOMPARE(scan.ImagePaths(), newerFiles);
+    QCOMPARE(scan.ItemCount(), 3);
+    QVERIFY(scan.StopScan());
+    // Thumbnails the older run asked for find no item of theirs.
+    QTest::qWait(50);
+    QCOMPARE(ItemPaths(*scan.model()), newerFiles);
+}
+
+void TestExplorerScan::thumbnailsOnScreenComeFirstAndFollowScrolling() {
+    ExplorerSandbox sandbox;
+    const QStringList files = AddNamedFiles(sandbox, 100);
+    ExplorerScan scan;
+    // One worker; while it makes the 16th thumbnail the user scrolls to the end of the list.
+    QStringList made;
+    scan.setThumbnailMaker(
+        [&](const QString& path, bool) {
+            made.push_back(path);
+            if (made.size() == 16) {
+                QMetaObject::invokeMethod(
+                    &scan, [&scan] { scan.setVisibleRows(90, 99); }, Qt::BlockingQueuedConnection);
+            }
+            return LabelledThumbnail(path);
+        },
+        1);
+    scan.setVisibleRows(60, 69);
+
+    QCOMPARE(scan.run(kExplorerList, sandbox.path()), ExplorerScan::Outcome::Ended);
+
+    // On screen first; then in list order; after the 16th the end of the list that came on
+    // screen; then in list order again.
+    QStringList expected = files.mid(60, 10) + files.mid(0, 6) + files.mid(90, 10);
+    for (const QString& file : files) {
+        if (!expected.contains(file)) {
+            expected.push_back(file);
+        }
+    }
+    QCOMPARE(made, expected);
+    QCOMPARE(scan.model()->kindAt(99), ExplorerItemModel::ItemKind::Thumbnail);
+}
+
+void TestExplorerScan::standInIsShownUntilTheRealThumbnailComes() {
+    ExplorerSandbox sandbox;
+    const QStringList files = AddNamedFiles(sandbox, 3);
+    ExplorerScan scan;
+    QMutex lock;
+    QStringList asked;
+    // Every file has a small cached thumbnail (blue) and a real one (red).
+    scan.setThumbnailMaker([&](const QString& path, bool standInWillDo) {
+        {
+            QMutexLocker locked(&lock);
+            asked.push_back(QStringLiteral("%1 %2").arg(QFileInfo(path).fileName(),
+                                                        standInWillDo ? "stand-in" : "real"));
+        }
+        Thumbnail thumbnail = LabelledThumbnail(path);
+        thumbnail.picture.fill(standInWillDo ? Qt::blue : Qt::red);
+        thumbnail.origin = standInWillDo ? ThumbnailOrigin::StandIn : ThumbnailOrigin::Decoded;
+        return thumbnail;
+    });
+    QStringList shown;
+    connect(scan.model(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& index) {
+        if (scan.model()->kindAt(index.row()) == ExplorerItemModel::ItemKind::Thumbnail) {
+            shown.push_back(scan.model()->pictureAt(index.row()).pixelColor(0, 0).name());
+        }
+    });
+
+    QCOMPARE(scan.run(kExplorerList, sandbox.path()), ExplorerScan::Outcome::Ended);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(scan.model()->pictureAt(row).pixelColor(0, 0), QColor(Qt::red));
+    }
+    QCOMPARE(shown.count(QColor(Qt::red).name()), 3);
+    // Every stand-in is asked for before any real thumbnail.
+    QCOMPARE(asked.mid(0, 3),
+             (QStringList{"f000.png stand-in", "f001.png stand-in", "f002.png stand-in"}));
+    QCOMPARE(asked.size(), 6);
 }
 
 void TestExplorerScan::keyReleaseRules_data() {

@@ -9,7 +9,9 @@
 #include <functional>
 
 #include "fileops/FileOperationProgress.h"
+#include "fileops/ShellWithProgress.h"
 #include "fileops/frmFile.h"
+#include "platform/fakes/FakeShellFileOperation.h"
 #include "platform/fakes/FakeSpecialFolders.h"
 
 namespace lorvane {
@@ -123,6 +125,39 @@ void TestFrmFile::progressDialogCancels() {
     progress.finish();
     QVERIFY(!progress.dialog());
     QVERIFY(progress.update({0, 100, "/a/next.jpg"}));  // the next operation starts afresh
+}
+
+void TestFrmFile::shellShowsProgressWhileARequestRuns() {
+    FakeShellFileOperation inner;
+    ShellWithProgress shell(inner, 0);
+    bool shownWhileRunning = false;
+    bool cancelledThrough = false;
+    inner.setHandler([&](const ShellFileOperationRequest& request) {
+        if (!request.progress)
+            return ShellFileOperationResult{ShellResult::Failed, false};
+        request.progress({10, 100, "/a/big.jpg"});
+        QProgressDialog* dialog = shell.progress().dialog();
+        shownWhileRunning = dialog && dialog->isVisible();
+        if (dialog)
+            dialog->cancel();
+        cancelledThrough = !request.progress({20, 100, "/a/big.jpg"});
+        return ShellFileOperationResult{ShellResult::Cancelled, true};
+    });
+    ShellFileOperationRequest request;
+    request.function = ShellFunction::Copy;
+    QCOMPARE(shell.run(request).code, ShellResult::Cancelled);
+    QVERIFY(shownWhileRunning);
+    QVERIFY(cancelledThrough);
+    QVERIFY(!shell.progress().dialog());  // taken down with the request
+
+    // A request with a callback of its own keeps it.
+    int ownCalls = 0;
+    request.progress = [&ownCalls](const ShellProgress&) { return ++ownCalls > 0; };
+    shownWhileRunning = true;
+    QCOMPARE(shell.run(request).code, ShellResult::Cancelled);
+    QCOMPARE(ownCalls, 2);
+    QVERIFY(!shownWhileRunning);
+    QVERIFY(!shell.progress().dialog());
 }
 
 }  // namespace lorvane

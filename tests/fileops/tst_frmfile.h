@@ -15,6 +15,7 @@ private Q_SLOTS:
     void keysAnswerWhereverTheFocusIs();
     void treeAndRootFillDestination();
     void progressDialogCancels();
+    void shellShowsProgressWhileARequestRuns();
 };
 
 }  // namespace lorvane

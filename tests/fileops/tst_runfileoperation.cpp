@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "fileops/DestinationPicker.h"
+#include "common/ScriptedPicker.h"
 #include "fileops/ExplorerFileOperation.h"
 #include "fileops/FileOperationRunner.h"
 #include "fileops/FileTree.h"
@@ -16,16 +16,6 @@ namespace lorvane {
 using namespace lorvane::testing;
 
 namespace {
-
-class ScriptedPicker : public DestinationPicker {
-public:
-    QStringList answers;
-    QList<QPair<int, QString>> calls;
-    QString ShowFileForm(int opType, const QString& sSource) override {
-        calls.append({opType, sSource});
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-};
 
 // The real shell on the test's folders, the user's answers from the script.
 struct Engine {
@@ -85,7 +75,7 @@ void TestRunFileOperation::requestForEveryCode() {
     QFETCH(QString, target);
     FakeShellFileOperation shell;
     ScriptedPicker picker;
-    picker.answers = {path("dest/")};
+    picker.folder = path("dest/");
     m_prompts->scriptInput("new.jpg");
     FileOperationRunner runner(shell, *m_prompts, picker);
     QObject window;
@@ -95,7 +85,7 @@ void TestRunFileOperation::requestForEveryCode() {
         ExplorerFileOperation::Run(runner, opType, {path("pics/a.jpg"), path("pics/b.jpg")},
                                    path("pics/b.jpg"));
     else
-        ViewerFileOperation::Run(runner, opType, list, 1, false, &window);
+        ViewerFileOperation::Run(runner, opType, ImageList(list, 1), false, &window);
 
     QCOMPARE(shell.requests().size(), 1);
     const ShellFileOperationRequest& request = shell.requests().first();
@@ -125,27 +115,26 @@ void TestRunFileOperation::cancelledPickerSendsNothing() {
     ScriptedPicker picker;  // answers "" as a cancel does
     FileOperationRunner runner(shell, *m_prompts, picker);
     const ViewerFileOperationResult viewer =
-        ViewerFileOperation::Run(runner, kMoveTo, {path("pics/a.jpg")}, 0, false, nullptr);
+        ViewerFileOperation::Run(runner, kMoveTo, ImageList({path("pics/a.jpg")}), false, nullptr);
     const ExplorerFileOperationResult explorer =
         ExplorerFileOperation::Run(runner, kCopyTo, {path("pics/a.jpg")}, path("pics/a.jpg"));
     QVERIFY(shell.requests().isEmpty());
-    QVERIFY(!viewer.changed);
+    QVERIFY(!viewer.changed());
     QVERIFY(explorer.removed.isEmpty());
     QCOMPARE(picker.calls.size(), 2);
 }
 
 void TestRunFileOperation::viewerCopyLeavesListAlone() {
     Engine engine(*m_prompts);
-    engine.picker.answers = {path("dest")};
+    engine.picker.folder = path("dest");
     const QStringList list{path("pics/a.jpg"), path("pics/b.jpg")};
 
     const ViewerFileOperationResult result =
-        ViewerFileOperation::Run(engine.runner, kCopyTo, list, 1, false, nullptr);
+        ViewerFileOperation::Run(engine.runner, kCopyTo, ImageList(list, 1), false, nullptr);
 
-    QVERIFY(!result.changed);
+    QVERIFY(!result.changed());
     QVERIFY(!result.refreshBrowser);
-    QCOMPARE(result.ImagePaths, list);
-    QCOMPARE(result.CurrentIndex, 1);
+    QCOMPARE(result.list, ImageList(list, 1));
     const QMap<QString, QByteArray> dest{{"b.jpg", "B"}};
     QCOMPARE(snapshot(path("dest")), dest);
     QCOMPARE(snapshot(path("pics")).size(), 3);
@@ -172,22 +161,19 @@ void TestRunFileOperation::viewerRemovesAndStepsToNeighbour() {
     QFETCH(QStringList, left);
     QFETCH(int, shown);
     Engine engine(*m_prompts);
-    engine.picker.answers = {path("dest")};
+    engine.picker.folder = path("dest");
     m_prompts->scriptMessageAnswer(MessageResult::Yes);
     const QStringList list{path("pics/a.jpg"), path("pics/b.jpg"), path("pics/c.jpg")};
     const QString removed = list.at(index);
 
     const ViewerFileOperationResult result =
-        ViewerFileOperation::Run(engine.runner, opType, list, index, bCommand, nullptr);
+        ViewerFileOperation::Run(engine.runner, opType, ImageList(list, index), bCommand, nullptr);
 
     QStringList expected;
     for (const QString& name : left)
         expected.append(path("pics/") + name);
-    QVERIFY(result.changed);
-    QCOMPARE(result.ImagePaths, expected);
-    QCOMPARE(result.CurrentIndex, shown);
-    QVERIFY(result.showImage);
-    QVERIFY(!result.emptied);
+    QCOMPARE(result.change, ViewerFileOperationResult::Change::Removed);
+    QCOMPARE(result.list, ImageList(expected, shown));
     QCOMPARE(result.refreshBrowser, !bCommand);
     QCOMPARE(result.refreshFrom, removed);
     QCOMPARE(result.refreshTo, QString());
@@ -202,12 +188,10 @@ void TestRunFileOperation::viewerOnlyImageLeavesItEmpty() {
     Engine engine(*m_prompts);
     m_prompts->scriptMessageAnswer(MessageResult::Yes);
     const ViewerFileOperationResult result = ViewerFileOperation::Run(
-        engine.runner, kDeleteToTrash, {path("pics/a.jpg")}, 0, false, nullptr);
-    QVERIFY(result.changed);
-    QVERIFY(result.emptied);
-    QVERIFY(!result.showImage);
-    QVERIFY(result.ImagePaths.isEmpty());
-    QCOMPARE(result.CurrentIndex, 0);
+        engine.runner, kDeleteToTrash, ImageList({path("pics/a.jpg")}), false, nullptr);
+    QCOMPARE(result.change, ViewerFileOperationResult::Change::Emptied);
+    QVERIFY(result.list.isEmpty());
+    QCOMPARE(result.list.position(), 0);
     QVERIFY(result.refreshBrowser);
     QCOMPARE(readFile(path("data/Trash/files/a.jpg")), QByteArray("A"));
 }
@@ -218,10 +202,10 @@ void TestRunFileOperation::viewerDeclinedDeleteChangesNothing() {
     const QStringList list{path("pics/a.jpg"), path("pics/b.jpg")};
     const auto before = snapshot(m_root);
     const ViewerFileOperationResult result =
-        ViewerFileOperation::Run(engine.runner, kDeleteToTrash, list, 0, false, nullptr);
-    QVERIFY(!result.changed);
+        ViewerFileOperation::Run(engine.runner, kDeleteToTrash, ImageList(list), false, nullptr);
+    QVERIFY(!result.changed());
     QVERIFY(!result.refreshBrowser);
-    QCOMPARE(result.ImagePaths, list);
+    QCOMPARE(result.list, ImageList(list));
     QCOMPARE(snapshot(m_root), before);
     QCOMPARE(m_prompts->messages().size(), 1);
 }
@@ -234,13 +218,11 @@ void TestRunFileOperation::viewerRename() {
         const QStringList list{path("pics/a.jpg"), from};
 
         const ViewerFileOperationResult result =
-            ViewerFileOperation::Run(engine.runner, kRename, list, 1, bCommand, nullptr);
+            ViewerFileOperation::Run(engine.runner, kRename, ImageList(list, 1), bCommand, nullptr);
 
         const QString to = bCommand ? path("pics/b.jpg") : path("pics/new.jpg");
-        QVERIFY(result.changed);
-        QVERIFY(result.renamed);
-        QCOMPARE(result.ImagePaths, QStringList({path("pics/a.jpg"), to}));
-        QCOMPARE(result.CurrentIndex, 1);
+        QCOMPARE(result.change, ViewerFileOperationResult::Change::Renamed);
+        QCOMPARE(result.list, ImageList({path("pics/a.jpg"), to}, 1));
         QCOMPARE(result.refreshBrowser, !bCommand);
         QCOMPARE(result.refreshFrom, from);
         QCOMPARE(result.refreshTo, to);
@@ -268,13 +250,13 @@ void TestRunFileOperation::renameThatDoesNothing() {
     const QStringList list{path("pics/a.jpg")};
 
     const ViewerFileOperationResult viewer =
-        ViewerFileOperation::Run(runner, kRename, list, 0, false, nullptr);
+        ViewerFileOperation::Run(runner, kRename, ImageList(list), false, nullptr);
     const ExplorerFileOperationResult explorer =
         ExplorerFileOperation::Run(runner, kRename, list, path("pics/a.jpg"));
 
     QVERIFY(shell.requests().isEmpty());
-    QVERIFY(!viewer.changed);
-    QCOMPARE(viewer.ImagePaths, list);
+    QVERIFY(!viewer.changed());
+    QCOMPARE(viewer.list, ImageList(list));
     QVERIFY(!explorer.renamed);
     QVERIFY(m_prompts->messages().isEmpty());
 }
@@ -284,8 +266,9 @@ void TestRunFileOperation::renameOntoExistingFileIsRefused() {
     m_prompts->scriptInput("b.jpg");
     const auto before = snapshot(m_root);
     const ViewerFileOperationResult result = ViewerFileOperation::Run(
-        engine.runner, kRename, {path("pics/a.jpg"), path("pics/b.jpg")}, 0, false, nullptr);
-    QVERIFY(!result.changed);
+        engine.runner, kRename, ImageList({path("pics/a.jpg"), path("pics/b.jpg")}), false,
+        nullptr);
+    QVERIFY(!result.changed());
     QCOMPARE(snapshot(m_root), before);
     QCOMPARE(m_prompts->messages().size(), 1);
     QVERIFY(m_prompts->messages().first().text.contains("already exists"));
@@ -318,7 +301,7 @@ void TestRunFileOperation::explorerSeveralItemsKeepTheirNames() {
     QFETCH(int, opType);
     writeFile(path("pics/folder/inner.png"), "I");
     Engine engine(*m_prompts);
-    engine.picker.answers = {path("dest/")};
+    engine.picker.folder = path("dest/");
     const QStringList selected{path("pics/a.jpg"), path("pics/c.jpg"), path("pics/folder")};
 
     const ExplorerFileOperationResult result =
@@ -380,7 +363,7 @@ void TestRunFileOperation::explorerDelete() {
 void TestRunFileOperation::explorerPartlyDeclinedMoveRemovesOnlyWhatLeft() {
     writeFile(path("dest/b.jpg"), "old B");
     Engine engine(*m_prompts);
-    engine.picker.answers = {path("dest")};
+    engine.picker.folder = path("dest");
     m_prompts->scriptMessageAnswer(MessageResult::No);  // keep the existing b.jpg
     const QStringList selected{path("pics/a.jpg"), path("pics/b.jpg"), path("pics/c.jpg")};
 

@@ -169,8 +169,7 @@ void QtPromptsTest::everyPromptTakesTheSkinOwnedOrNot() {
         background = dialog->grab().toImage().pixelColor(3, 3);
         dialog->reject();
     });
-    QtPrompts prompts;
-    prompts.setDialogSkinner([&skin](QWidget* dialog) { skin.SkinTopWindow(dialog); });
+    QtPrompts prompts([&skin](QWidget* dialog) { skin.SkinTopWindow(dialog); });
     if (inputBox)
         prompts.inputBox(QStringLiteral("File Name:"), QStringLiteral("Rename File"),
                          QStringLiteral("a.jpg"));

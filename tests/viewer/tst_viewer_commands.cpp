@@ -17,19 +17,11 @@
 
 #include "TestImages.h"
 #include "about/frmAbout.h"
+#include "common/FakeServices.h"
 #include "components/ImgX.h"
-#include "fileops/DestinationPicker.h"
-#include "fileops/FileOperationRunner.h"
-#include "platform/fakes/FakeRegistry.h"
-#include "platform/fakes/FakeShellFileOperation.h"
-#include "platform/fakes/RecordingLauncher.h"
-#include "platform/fakes/RecordingWallpaper.h"
-#include "platform/fakes/ScriptedPrompts.h"
 #include "settings/CRegister.h"
 #include "tools/MyPrinter.h"
-#include "tools/PrintDialogs.h"
 #include "viewer/ViewerGeometry.h"
-#include "viewer/ViewerHost.h"
 #include "viewer/frmViwer.h"
 
 using namespace lorvane;
@@ -52,38 +44,6 @@ const QString kExpectedSaveFilter = QStringLiteral(
     "Photoshop  <PSD>|*.psd|Tagged Image File  <TIF>|*.tif|ZSoft PaintBrush  <PCX>|*.pcx|"
     "Truevision Targa  <TGA>|*.tga|Wireless Bitmap  <WBMP>|*.wbmp|Windows Bitmap  <BMP>|*.bmp|"
     "Windows Metafile  <WMF>|*.wmf|Windows Enhanced Metafile  <EMF>|*.emf");
-
-// Print dialogs for tests: the printer writes a PDF of A4 with margins of 10 mm, the range is as
-// scripted, and the presets the viewer made are recorded.
-struct ScriptedPrintDialogs : PrintDialogs {
-    bool confirm = true;
-    QPrinter::PrintRange range = QPrinter::AllPages;
-    int from = 0;
-    int to = 0;
-    QString pdf;
-    QList<QPair<int, int>> presets;
-    int pageSetups = 0;
-    bool ShowPrintDialog(QPrinter& printer, QWidget*) override {
-        presets.append({printer.fromPage(), printer.toPage()});
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                          QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-        printer.setPrintRange(range);
-        if (range == QPrinter::PageRange)
-            printer.setFromTo(from, to);
-        return confirm;
-    }
-    void ShowPageSetup(QPrinter&, QWidget*) override { ++pageSetups; }
-};
-
-struct QuietHost : ViewerHost {
-    void showBrowser() override {}
-    void RefreshImages(const QString&, const QString&) override {}
-    void CheckPath(const QString&) override {}
-    void viewerUnloaded() override {}
-    void endProgram() override {}
-};
 
 QString title(const QString& name) {
     return QStringLiteral("%1- Lorvane %2.%3")
@@ -172,28 +132,22 @@ private:
     QAction* menuItem(const QString& menu, const QString& caption);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeRegistry> m_registry;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<QuietHost> m_host;
+    std::unique_ptr<FakeServices> m_fakes;
     std::unique_ptr<frmViwer> m_viewer;
 };
 
 void ViewerCommandsTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_registry = std::make_unique<FakeRegistry>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    m_host = std::make_unique<QuietHost>();
+    m_fakes = std::make_unique<FakeServices>();
     // A normal window keeps the menus and their shortcuts.
-    QVERIFY(CRegister(*m_registry)
+    QVERIFY(CRegister(m_fakes->registry)
                 .REGSaveSetting(RegRoot::LocalMachine, kSettingsKey, QStringLiteral("FullScreen"),
                                 QStringLiteral("0")));
 }
 
 void ViewerCommandsTest::cleanup() {
     m_viewer.reset();
-    m_host.reset();
-    m_prompts.reset();
-    m_registry.reset();
+    m_fakes.reset();
     m_dir.reset();
 }
 
@@ -209,7 +163,7 @@ QString ViewerCommandsTest::writeImage(const QString& name, QSize size, const ch
 
 frmViwer& ViewerCommandsTest::viewer() {
     if (!m_viewer)
-        m_viewer = std::make_unique<frmViwer>(*m_registry, *m_prompts, nullptr, *m_host);
+        m_viewer = std::make_unique<frmViwer>(m_fakes->services(), nullptr, m_fakes->host);
     return *m_viewer;
 }
 
@@ -452,23 +406,6 @@ QString RedCorner(const QImage& image) {
     return QStringLiteral("nowhere");
 }
 
-struct CountingPicker : DestinationPicker {
-    QList<int> asked;  // the operation of each request; every request is cancelled
-    QString ShowFileForm(int opType, const QString&) override {
-        asked.append(opType);
-        return {};
-    }
-};
-
-struct CountingHost : ViewerHost {
-    int browserShown = 0;
-    int unloaded = 0;
-    void showBrowser() override { ++browserShown; }
-    void CheckPath(const QString&) override {}
-    void viewerUnloaded() override { ++unloaded; }
-    void endProgram() override {}
-};
-
 }  // namespace
 
 void ViewerCommandsTest::everyRouteReachesItsCommandOnce() {
@@ -476,36 +413,23 @@ void ViewerCommandsTest::everyRouteReachesItsCommandOnce() {
     QFETCH(QString, route);
     QFETCH(QString, effects);
 
-    // Every service the viewer can call, each recording what it was asked.
-    CountingHost host;
-    FakeShellFileOperation shell;
-    shell.scriptResult({ShellResult::Cancelled, true});  // the user says No to the deletion
-    CountingPicker picker;
-    FileOperationRunner fileOperations(shell, *m_prompts, picker);
-    QTemporaryDir wallpaperFolder;
-    RecordingWallpaper wallpaper(wallpaperFolder.path() + QLatin1Char('/'));
-    RecordingLauncher launcher;
-    QTemporaryDir program;
-    QVERIFY(QFile(QDir(program.path()).filePath(QStringLiteral("lorvane.html")))
-                .open(QIODevice::WriteOnly));
-    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("update")));
-    QFile update(QDir(program.path()).filePath(QStringLiteral("update/update")));
+    // Every service the viewer can call, each recording what it was asked; the picker cancels.
+    FakeServices& fakes = *m_fakes;
+    fakes.shell.scriptResult({ShellResult::Cancelled, true});  // the user says No to the deletion
+    const QDir program(fakes.programFolder);
+    QVERIFY(QFile(program.filePath(QStringLiteral("lorvane.html"))).open(QIODevice::WriteOnly));
+    QVERIFY(program.mkpath(QStringLiteral("update")));
+    QFile update(program.filePath(QStringLiteral("update/update")));
     QVERIFY(update.open(QIODevice::WriteOnly));
     update.close();
     QVERIFY(update.setPermissions(update.permissions() | QFileDevice::ExeOwner));
-    ScriptedPrintDialogs dialogs;
-    dialogs.confirm = false;
-    MyPrinter printer(dialogs);
+    fakes.printDialogs.confirm = false;
     int clipboardChanges = 0;
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMetaObject::Connection clipboardWatch = connect(
         clipboard, &QClipboard::dataChanged, this, [&clipboardChanges] { ++clipboardChanges; });
 
-    frmViwer viewer(*m_registry, *m_prompts, nullptr, host);
-    viewer.setFileOperations(&fileOperations);
-    viewer.setWallpaper(&wallpaper);
-    viewer.setHelpServices(&launcher, program.path());
-    viewer.setPrinter(&printer);
+    frmViwer viewer(fakes.services(), nullptr, fakes.host);
     int index = 1;
     viewer.ViewImage({writeImage(QStringLiteral("a.png"), QSize(20, 10)),
                       writeImage(QStringLiteral("b.png"), QSize(20, 10)),
@@ -520,29 +444,29 @@ void ViewerCommandsTest::everyRouteReachesItsCommandOnce() {
 
     const auto state = [&]() {
         RouteState s;
-        s.opens = int(m_prompts->openRequests().size());
-        s.saves = int(m_prompts->saveRequests().size());
-        s.browser = host.browserShown;
-        s.unloaded = host.unloaded;
-        s.pageSetups = dialogs.pageSetups;
-        s.printDialogs = int(dialogs.presets.size());
-        s.copyTo = int(picker.asked.count(1));
-        s.moveTo = int(picker.asked.count(4));
+        s.opens = int(m_fakes->prompts.openRequests().size());
+        s.saves = int(m_fakes->prompts.saveRequests().size());
+        s.browser = fakes.host.browserShown;
+        s.unloaded = fakes.host.unloaded;
+        s.pageSetups = fakes.printDialogs.pageSetups;
+        s.printDialogs = int(fakes.printDialogs.presets.size());
+        s.copyTo = fakes.picker.asked(kCopyTo);
+        s.moveTo = fakes.picker.asked(kMoveTo);
         s.clipboard = clipboardChanges;
-        for (const ShellFileOperationRequest& request : shell.requests()) {
+        for (const ShellFileOperationRequest& request : fakes.shell.requests()) {
             if (request.function == ShellFunction::Delete)
                 ++s.deletes;
         }
-        s.otherMessages = int(m_prompts->messages().size());
-        for (const ScriptedPrompts::Input& input : m_prompts->inputs()) {
+        s.otherMessages = int(m_fakes->prompts.messages().size());
+        for (const ScriptedPrompts::Input& input : m_fakes->prompts.inputs()) {
             if (input.title == QLatin1String("Rename File"))
                 ++s.renamePrompts;
             else if (input.prompt.startsWith(QLatin1String("Delay in Milliseconds")))
                 ++s.delayPrompts;
         }
-        s.wallpapers = int(wallpaper.applied().size());
-        s.helps = int(launcher.opened().size());
-        s.updates = int(launcher.started().size());
+        s.wallpapers = int(fakes.wallpaper.applied().size());
+        s.helps = int(fakes.launcher.opened().size());
+        s.updates = int(fakes.launcher.started().size());
         s.about = viewer.aboutBox() && viewer.aboutBox()->isVisible();
         s.index = viewer.CurrentIndex();
         s.zoom = viewer.imgX().zoom();
@@ -621,7 +545,6 @@ void ViewerCommandsTest::everyRouteReachesItsCommandOnce() {
         effects.isEmpty() ? QStringList{} : effects.split(QLatin1Char(','));
     QCOMPARE(RouteEffects(before, state()), expected);
     disconnect(clipboardWatch);
-    viewer.setFileOperations(nullptr);
 }
 
 void ViewerCommandsTest::cancelledOpenChangesNothing() {
@@ -629,7 +552,7 @@ void ViewerCommandsTest::cancelledOpenChangesNothing() {
                                writeImage(QStringLiteral("b.png"), QSize(30, 10))};
     showList(paths, 1);
     QVERIFY(!viewer().LoadImage());
-    QCOMPARE(m_prompts->openRequests(), QStringList{kExpectedOpenFilter});
+    QCOMPARE(m_fakes->prompts.openRequests(), QStringList{kExpectedOpenFilter});
     QCOMPARE(viewer().ImagePaths(), paths);
     QCOMPARE(viewer().CurrentIndex(), 1);
     QCOMPARE(viewer().windowTitle(), title(QStringLiteral("b.png")));
@@ -653,16 +576,16 @@ void ViewerCommandsTest::openAppendsAndShowsTheFirstChosenFile() {
         chosenPaths.append(m_dir->filePath(name));
     showList(listed, 1);
 
-    m_prompts->scriptOpenFiles(chosenPaths);
+    m_fakes->prompts.scriptOpenFiles(chosenPaths);
     QVERIFY(viewer().LoadImage());
 
     QCOMPARE(viewer().ImagePaths(), listed + chosenPaths);
     // The dialog started in the folder of the image on screen.
-    QCOMPARE(m_prompts->openFolders(), QStringList{m_dir->path()});
+    QCOMPARE(m_fakes->prompts.openFolders(), QStringList{m_dir->path()});
     QCOMPARE(viewer().CurrentIndex(), 1);
     QCOMPARE(viewer().windowTitle(), title(chosen.constFirst()));
     QCOMPARE(viewer().imgX().document().FileName(), chosenPaths.constFirst());
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 
     // The list goes on from the image shown before the dialog: the first opened file is next.
     viewer().ShowNextImage();
@@ -674,7 +597,7 @@ void ViewerCommandsTest::openIntoAnEmptyViewerStartsTheList() {
     const QStringList chosen = {writeImage(QStringLiteral("a.png"), QSize(20, 10)),
                                 writeImage(QStringLiteral("b.png"), QSize(30, 10))};
     viewer().show();
-    m_prompts->scriptOpenFiles(chosen);
+    m_fakes->prompts.scriptOpenFiles(chosen);
     QVERIFY(viewer().LoadImage());
     QCOMPARE(viewer().ImagePaths(), chosen);
     QCOMPARE(viewer().CurrentIndex(), 0);
@@ -686,7 +609,7 @@ void ViewerCommandsTest::openedPictureLoaderTypeGoesThroughThePictureLoader() {
     const QStringList listed = {writeImage(QStringLiteral("a.png"), QSize(20, 10))};
     const QString dib = writeImage(QStringLiteral("icon.dib"), QSize(16, 16), "BMP");
     showList(listed, 0);
-    m_prompts->scriptOpenFiles({dib});
+    m_fakes->prompts.scriptOpenFiles({dib});
     QVERIFY(viewer().LoadImage());
     // The picture loader hands over pixels only: the control learns no file name.
     QCOMPARE(viewer().imgX().document().Width(), 16);
@@ -717,12 +640,12 @@ void ViewerCommandsTest::saveAsPreselectsTheImagesFormat() {
     const QString path = writeImage(name, QSize(8, 8), format.constData());
     QVERIFY(QFileInfo::exists(path));
     showList({first, path}, 0);
-    m_prompts->scriptSaveFile(QString(), 2);  // cancelled; the PNG filter is now the last one
+    m_fakes->prompts.scriptSaveFile(QString(), 2);  // cancelled; the PNG filter is now the last one
     viewer().SaveAs();
     viewer().ShowNextImage();
     viewer().SaveAs();
-    QCOMPARE(m_prompts->saveRequests().size(), 2);
-    const ScriptedPrompts::SaveRequest request = m_prompts->saveRequests().at(1);
+    QCOMPARE(m_fakes->prompts.saveRequests().size(), 2);
+    const ScriptedPrompts::SaveRequest request = m_fakes->prompts.saveRequests().at(1);
     QCOMPARE(request.filter, kExpectedSaveFilter);
     QCOMPARE(request.filterIndex, filter);
     QCOMPARE(request.defaultExtension, extension);
@@ -747,7 +670,7 @@ void ViewerCommandsTest::saveAsWritesTheChosenFormatAndChangesNothingElse() {
     const QString titleBefore = viewer().windowTitle();
     // Into the folder of the list, under a name that does not tell the format.
     const QString target = m_dir->filePath(QStringLiteral("copy.out"));
-    m_prompts->scriptSaveFile(target, filter);
+    m_fakes->prompts.scriptSaveFile(target, filter);
     viewer().SaveAs();
 
     QImageReader reader(target);
@@ -757,24 +680,24 @@ void ViewerCommandsTest::saveAsWritesTheChosenFormatAndChangesNothingElse() {
     QCOMPARE(viewer().ImagePaths(), listed);
     QCOMPARE(viewer().windowTitle(), titleBefore);
     QCOMPARE(viewer().imgX().document().FileName(), listed.constFirst());
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void ViewerCommandsTest::failedSaveIsReportedAndCancelWritesNothing() {
     const QStringList listed = {writeImage(QStringLiteral("a.png"), QSize(20, 10))};
     showList(listed, 0);
     const QString missingFolder = m_dir->filePath(QStringLiteral("gone/b.png"));
-    m_prompts->scriptSaveFile(missingFolder, 2);
+    m_fakes->prompts.scriptSaveFile(missingFolder, 2);
     viewer().SaveAs();
-    QCOMPARE(m_prompts->messages().size(), 1);
-    QCOMPARE(m_prompts->messages().at(0).caption, QStringLiteral("Lorvane"));
+    QCOMPARE(m_fakes->prompts.messages().size(), 1);
+    QCOMPARE(m_fakes->prompts.messages().at(0).caption, QStringLiteral("Lorvane"));
     QVERIFY(!QFileInfo::exists(missingFolder));
     QCOMPARE(viewer().ImagePaths(), listed);
 
-    m_prompts->clearRecords();
+    m_fakes->prompts.clearRecords();
     viewer().SaveAs();  // nothing scripted: cancelled
-    QCOMPARE(m_prompts->saveRequests().size(), 1);
-    QVERIFY(m_prompts->messages().isEmpty());
+    QCOMPARE(m_fakes->prompts.saveRequests().size(), 1);
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("a.png")});
 }
 
@@ -797,9 +720,7 @@ void ViewerCommandsTest::copyImagePutsTheImageAsShownOnTheClipboard() {
 }
 
 void ViewerCommandsTest::toolsMenuSetsTheShownImageAsWallpaper() {
-    QTemporaryDir folder;
-    RecordingWallpaper wallpaper(folder.path() + QLatin1Char('/'));
-    viewer().setWallpaper(&wallpaper);
+    RecordingWallpaper& wallpaper = m_fakes->wallpaper;
     QAction* item = menuItem(QStringLiteral("Tools"), QStringLiteral("Set As Wallpaper"));
     QVERIFY(item);
     QVERIFY(item->isEnabled());
@@ -808,11 +729,12 @@ void ViewerCommandsTest::toolsMenuSetsTheShownImageAsWallpaper() {
 
     showList({writeImage(QStringLiteral("beach.png"), QSize(20, 10))}, 0);
     item->trigger();
-    QCOMPARE(wallpaper.applied(), QStringList{folder.filePath(QStringLiteral("beach.png"))});
+    QCOMPARE(wallpaper.applied(),
+             QStringList{wallpaper.WindowsFolder() + QStringLiteral("beach.png")});
     QImageReader written(wallpaper.applied().constFirst());
     written.setDecideFormatFromContent(true);
     QCOMPARE(written.format(), QByteArray("bmp"));
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void ViewerCommandsTest::helpMenuOpensTheHelpAndStartsTheUpdate_data() {
@@ -841,8 +763,8 @@ void ViewerCommandsTest::helpMenuOpensTheHelpAndStartsTheUpdate() {
         file.close();
         QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
     }
-    RecordingLauncher launcher;
-    viewer().setHelpServices(&launcher, program.path());
+    m_fakes->programFolder = program.path();
+    const RecordingLauncher& launcher = m_fakes->launcher;
 
     QAction* help = menuItem(QStringLiteral("Help"), QStringLiteral("Help Index"));
     QAction* updateItem = menuItem(QStringLiteral("Help"), QStringLiteral("update"));
@@ -881,10 +803,9 @@ void ViewerCommandsTest::printMenuPlacesTheImageOnThePage() {
     QVERIFY(black.save(image));
     showList({image}, 0);
 
-    ScriptedPrintDialogs dialogs;
+    ScriptedPrintDialogs& dialogs = m_fakes->printDialogs;
     dialogs.pdf = m_dir->filePath(QStringLiteral("out.pdf"));
-    MyPrinter printer(dialogs);
-    viewer().setPrinter(&printer);
+    const MyPrinter& printer = viewer().printer();
     QMenu* print = nullptr;
     for (QAction* top : viewer().menuBar()->actions()) {
         if (top->text() != QLatin1String("File"))
@@ -935,11 +856,10 @@ void ViewerCommandsTest::printMenuPlacesTheImageOnThePage() {
 
 void ViewerCommandsTest::cancelledPrintPrintsNothing() {
     showList({writeImage(QStringLiteral("a.png"), QSize(20, 10))}, 0);
-    ScriptedPrintDialogs dialogs;
+    ScriptedPrintDialogs& dialogs = m_fakes->printDialogs;
     dialogs.confirm = false;
     dialogs.pdf = m_dir->filePath(QStringLiteral("out.pdf"));
-    MyPrinter printer(dialogs);
-    viewer().setPrinter(&printer);
+    const MyPrinter& printer = viewer().printer();
     viewer().PrintCurrent(2);
     QCOMPARE(dialogs.presets.size(), 1);
     QVERIFY(printer.jobs().isEmpty());
@@ -951,9 +871,7 @@ void ViewerCommandsTest::cancelledPrintPrintsNothing() {
 }
 
 void ViewerCommandsTest::contextMenuSetsTheShownImageAsWallpaper() {
-    QTemporaryDir folder;
-    RecordingWallpaper wallpaper(folder.path() + QLatin1Char('/'));
-    viewer().setWallpaper(&wallpaper);
+    const RecordingWallpaper& wallpaper = m_fakes->wallpaper;
     showList({writeImage(QStringLiteral("beach.png"), QSize(20, 10))}, 0);
     bool offered = false;
     QTimer::singleShot(0, [&offered] {
@@ -969,7 +887,8 @@ void ViewerCommandsTest::contextMenuSetsTheShownImageAsWallpaper() {
     });
     Q_EMIT viewer().imgX().MouseDown(Qt::RightButton, Qt::NoModifier, 5, 5);
     QVERIFY(offered);
-    QCOMPARE(wallpaper.applied(), QStringList{folder.filePath(QStringLiteral("beach.png"))});
+    QCOMPARE(wallpaper.applied(),
+             QStringList{m_fakes->wallpaper.WindowsFolder() + QStringLiteral("beach.png")});
 }
 
 void ViewerCommandsTest::multiPageImagePrintsTheChosenRange_data() {
@@ -1011,13 +930,12 @@ void ViewerCommandsTest::multiPageImagePrintsTheChosenRange() {
     showList({tiff}, 0);
     QCOMPARE(viewer().imgX().document().Count(), 3);
 
-    ScriptedPrintDialogs dialogs;
+    ScriptedPrintDialogs& dialogs = m_fakes->printDialogs;
     dialogs.pdf = m_dir->filePath(QStringLiteral("out.pdf"));
     dialogs.range = QPrinter::PrintRange(range);
     dialogs.from = from;
     dialogs.to = to;
-    MyPrinter printer(dialogs);
-    viewer().setPrinter(&printer);
+    const MyPrinter& printer = viewer().printer();
     QAction* print = menuItem(QStringLiteral("File"), QStringLiteral("Print"));
     QVERIFY(print && print->menu());
     bool chosen = false;

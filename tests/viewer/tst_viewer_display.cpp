@@ -15,17 +15,12 @@
 
 #include <cmath>
 
+#include "common/FakeServices.h"
 #include "components/ImgX.h"
 #include "components/Skin.h"
-#include "fileops/DestinationPicker.h"
-#include "fileops/FileOperationRunner.h"
-#include "platform/XdgShellFileOperation.h"
-#include "platform/fakes/FakeRegistry.h"
-#include "platform/fakes/ScriptedPrompts.h"
 #include "settings/CRegister.h"
 #include "viewer/StatusBarText.h"
 #include "viewer/ViewerGeometry.h"
-#include "viewer/ViewerHost.h"
 #include "viewer/frmViwer.h"
 
 using namespace lorvane;
@@ -33,17 +28,6 @@ using namespace lorvane;
 namespace {
 
 const QString kSettingsKey = QStringLiteral("SOFTWARE\\Harrowdale\\Lorvane Settings\\");
-
-struct QuietHost : ViewerHost {
-    void showBrowser() override {}
-    void CheckPath(const QString&) override {}
-    void viewerUnloaded() override {}
-    void endProgram() override {}
-};
-
-struct NoPicker : DestinationPicker {
-    QString ShowFileForm(int, const QString&) override { return {}; }
-};
 
 QAction* editAction(QMenuBar* bar, const QString& caption) {
     for (QAction* menu : bar->actions()) {
@@ -108,24 +92,18 @@ private:
     frmViwer& viewer(Skin* skin = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeRegistry> m_registry;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<QuietHost> m_host;
+    std::unique_ptr<FakeServices> m_fakes;
     std::unique_ptr<frmViwer> m_viewer;
 };
 
 void ViewerDisplayTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_registry = std::make_unique<FakeRegistry>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    m_host = std::make_unique<QuietHost>();
+    m_fakes = std::make_unique<FakeServices>();
 }
 
 void ViewerDisplayTest::cleanup() {
     m_viewer.reset();
-    m_host.reset();
-    m_prompts.reset();
-    m_registry.reset();
+    m_fakes.reset();
     m_dir.reset();
 }
 
@@ -139,13 +117,13 @@ QString ViewerDisplayTest::writeImage(const QString& name, QSize size) {
 }
 
 void ViewerDisplayTest::storeSetting(const QString& name, const QString& value) {
-    QVERIFY(
-        CRegister(*m_registry).REGSaveSetting(RegRoot::LocalMachine, kSettingsKey, name, value));
+    QVERIFY(CRegister(m_fakes->registry)
+                .REGSaveSetting(RegRoot::LocalMachine, kSettingsKey, name, value));
 }
 
 frmViwer& ViewerDisplayTest::viewer(Skin* skin) {
     if (!m_viewer)
-        m_viewer = std::make_unique<frmViwer>(*m_registry, *m_prompts, skin, *m_host);
+        m_viewer = std::make_unique<frmViwer>(m_fakes->services(), skin, m_fakes->host);
     return *m_viewer;
 }
 
@@ -361,13 +339,9 @@ void ViewerDisplayTest::failedRenameKeepsTheImageInTheTitle() {
     QFETCH(QString, typed);
     storeSetting(QStringLiteral("FullScreen"),
                  leftFullScreen ? QStringLiteral("-1") : QStringLiteral("0"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("data"))));
-    XdgShellFileOperation shell(*m_prompts);
-    NoPicker picker;
-    FileOperationRunner runner(shell, *m_prompts, picker);
+    m_fakes->useDesktopShell(m_dir->filePath(QStringLiteral("data")));
     const QString shown = writeImage(QStringLiteral("shown.png"), QSize(40, 30));
     const QString other = writeImage(QStringLiteral("other.png"), QSize(30, 40));
-    viewer().setFileOperations(&runner);
     int index = 0;
     viewer().ViewImage({shown, other}, index);
     if (leftFullScreen) {
@@ -375,12 +349,11 @@ void ViewerDisplayTest::failedRenameKeepsTheImageInTheTitle() {
         QVERIFY(!viewer().IsFullScreen());
     }
 
-    m_prompts->scriptInput(typed);
+    m_fakes->prompts.scriptInput(typed);
     editAction(viewer().menuBar(), QStringLiteral("Rename"))->trigger();
     QVERIFY(QFileInfo::exists(shown));
     QCOMPARE(viewer().ImagePaths(), QStringList({shown, other}));
     QCOMPARE(viewer().windowTitle(), QStringLiteral("shown.png- Lorvane 1.1"));
-    viewer().setFileOperations(nullptr);
 }
 
 QTEST_MAIN(ViewerDisplayTest)

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void windowIsPlannedAroundTheImage_data();
     void windowIsPlannedAroundTheImage();
     void minimisedOrMaximisedWindowIsNotResized();
+    void aSizedWindowIsKeptOnTheScreenAndCentred_data();
+    void aSizedWindowIsKeptOnTheScreenAndCentred();
     void largeImageIsFittedOnlyWhenBothSidesOverflow_data();
     void largeImageIsFittedOnlyWhenBothSidesOverflow();
     void fitKeepsTheZoomWhileTheAreaIsEmpty();
@@ -28,16 +30,14 @@ private Q_SLOTS:
     void mouseToolFollowsWhetherTheImageFits_data();
     void mouseToolFollowsWhetherTheImageFits();
     void layoutSubtractsTheBarInBothModes();
-    void indexOneOutsideTheListWraps_data();
-    void indexOneOutsideTheListWraps();
-    void nextAndPreviousStepOverOneEmptyEntry_data();
-    void nextAndPreviousStepOverOneEmptyEntry();
     void wheelScrollsALargeImageAndCtrlZooms_data();
     void wheelScrollsALargeImageAndCtrlZooms();
     void partsOfANotchAddUp();
     void slideShowDelayIsParsed_data();
     void slideShowDelayIsParsed();
     void titleNamesFileAndVersion();
+    void helpAndUpdateAreFoundBesideTheProgram_data();
+    void helpAndUpdateAreFoundBesideTheProgram();
     void fileSizeTexts_data();
     void fileSizeTexts();
     void zoomPercentTexts_data();
@@ -83,6 +83,29 @@ void ViewerLogicTest::minimisedOrMaximisedWindowIsNotResized() {
             PlanWindowForImage(QSize(4000, 3000), {}, 495, state, QSize(28800, 16200));
         QVERIFY(!plan.resizeWindow);
     }
+}
+
+void ViewerLogicTest::aSizedWindowIsKeptOnTheScreenAndCentred_data() {
+    QTest::addColumn<QSize>("windowTwips");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("fits: centred")
+        << QSize(12000, 9000) << QRect(0, 0, 1920, 1080) << QRect(560, 240, 800, 600);
+    QTest::newRow("a panel at the top: centred below it")
+        << QSize(12000, 9000) << QRect(0, 30, 1920, 1050) << QRect(560, 255, 800, 600);
+    QTest::newRow("larger than the screen: the screen's area")
+        << QSize(60000, 45000) << QRect(0, 30, 1920, 1050) << QRect(0, 30, 1920, 1050);
+    QTest::newRow("only too high: as high as the area")
+        << QSize(12000, 45000) << QRect(0, 0, 1920, 1080) << QRect(560, 0, 800, 1080);
+}
+
+void ViewerLogicTest::aSizedWindowIsKeptOnTheScreenAndCentred() {
+    QFETCH(QSize, windowTwips);
+    QFETCH(QRect, available);
+    QFETCH(QRect, placed);
+    QCOMPARE(PlaceOnScreen(windowTwips, TwipsPerPixel{}, available), placed);
+    QCOMPARE(TwipsPerPixelOf(nullptr).x, 15.0);
+    QCOMPARE(ToTwips(QSize(800, 600), TwipsPerPixel{}), QSize(12000, 9000));
 }
 
 void ViewerLogicTest::largeImageIsFittedOnlyWhenBothSidesOverflow_data() {
@@ -201,48 +224,6 @@ void ViewerLogicTest::layoutSubtractsTheBarInBothModes() {
     QCOMPARE(layout.toolbarWidth, 9000);
 }
 
-void ViewerLogicTest::indexOneOutsideTheListWraps_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("one past the end") << 3 << 0;
-    QTest::newRow("one before the start") << -1 << 2;
-    QTest::newRow("inside") << 1 << 1;
-    QTest::newRow("two past is the caller's error, kept") << 4 << 4;
-}
-
-void ViewerLogicTest::indexOneOutsideTheListWraps() {
-    QFETCH(int, index);
-    QFETCH(int, expected);
-    QCOMPARE(NormalizeIndex(index, 3), expected);
-}
-
-void ViewerLogicTest::nextAndPreviousStepOverOneEmptyEntry_data() {
-    QTest::addColumn<QStringList>("paths");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<int>("next");  // -100: none
-    QTest::addColumn<int>("previous");
-    const int none = -100;
-    QTest::newRow("middle") << QStringList{"a", "b", "c"} << 1 << 2 << 0;
-    QTest::newRow("last has no next") << QStringList{"a", "b", "c"} << 2 << none << 1;
-    QTest::newRow("first has no previous") << QStringList{"a", "b", "c"} << 0 << 1 << none;
-    QTest::newRow("one image") << QStringList{"a"} << 0 << none << none;
-    QTest::newRow("empty entry skipped") << QStringList{"a", "", "c"} << 0 << 2 << none;
-    QTest::newRow("empty entry skipped backwards") << QStringList{"a", "", "c"} << 2 << none << 0;
-    QTest::newRow("only one empty entry skipped")
-        << QStringList{"a", "", "", "d"} << 0 << 2 << none;
-    QTest::newRow("empty last entry steps one past the end")
-        << QStringList{"a", "b", ""} << 1 << 3 << 0;
-}
-
-void ViewerLogicTest::nextAndPreviousStepOverOneEmptyEntry() {
-    QFETCH(QStringList, paths);
-    QFETCH(int, current);
-    QFETCH(int, next);
-    QFETCH(int, previous);
-    QCOMPARE(NextImageIndex(paths, current).value_or(-100), next);
-    QCOMPARE(PreviousImageIndex(paths, current).value_or(-100), previous);
-}
-
 void ViewerLogicTest::wheelScrollsALargeImageAndCtrlZooms_data() {
     QTest::addColumn<QPoint>("delta");
     QTest::addColumn<bool>("control");
@@ -318,6 +299,39 @@ void ViewerLogicTest::slideShowDelayIsParsed() {
     QFETCH(QString, text);
     QFETCH(int, expected);
     QCOMPARE(ParseSlideShowDelay(text).value_or(-1), expected);
+}
+
+void ViewerLogicTest::helpAndUpdateAreFoundBesideTheProgram_data() {
+    QTest::addColumn<bool>("chm");
+    QTest::addColumn<int>("update");  // 0 none, 1 a file that cannot run, 2 a program
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("the shipped page, no update") << false << 0 << "lorvane.html" << false;
+    QTest::newRow("compiled help where installed") << true << 2 << "lorvane.chm" << true;
+    QTest::newRow("an update that cannot run is not started")
+        << false << 1 << "lorvane.html" << false;
+}
+
+void ViewerLogicTest::helpAndUpdateAreFoundBesideTheProgram() {
+    QFETCH(bool, chm);
+    QFETCH(int, update);
+    QFETCH(QString, help);
+    QFETCH(bool, started);
+    QTemporaryDir program;
+    const QDir folder(program.path());
+    if (chm)
+        QVERIFY(QFile(folder.filePath(QStringLiteral("lorvane.chm"))).open(QIODevice::WriteOnly));
+    if (update > 0) {
+        QVERIFY(folder.mkpath(QStringLiteral("update")));
+        QFile file(folder.filePath(QStringLiteral("update/update")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (update == 2)
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    QCOMPARE(HelpDocumentIn(program.path()), folder.filePath(help));
+    QCOMPARE(UpdateProgramIn(program.path()),
+             started ? folder.filePath(QStringLiteral("update/update")) : QString());
 }
 
 void ViewerLogicTest::titleNamesFileAndVersion() {

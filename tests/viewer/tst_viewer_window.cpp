@@ -4,14 +4,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/FakeServices.h"
 #include "components/ImgX.h"
-#include "fileops/DestinationPicker.h"
-#include "fileops/FileOperationRunner.h"
-#include "platform/XdgShellFileOperation.h"
-#include "platform/fakes/FakeRegistry.h"
-#include "platform/fakes/ScriptedPrompts.h"
 #include "settings/CRegister.h"
-#include "viewer/ViewerHost.h"
 #include "viewer/frmViwer.h"
 
 using namespace lorvane;
@@ -19,26 +14,6 @@ using namespace lorvane;
 namespace {
 
 const QString kSettingsKey = QStringLiteral("SOFTWARE\\Harrowdale\\Lorvane Settings\\");
-
-struct RecordingHost : ViewerHost {
-    int browserShown = 0;
-    int unloaded = 0;
-    int ended = 0;
-    QStringList checkedPaths;
-    QList<QPair<QString, QString>> refreshed;
-    void showBrowser() override { ++browserShown; }
-    void RefreshImages(const QString& p, const QString& pTo) override {
-        refreshed.append({p, pTo});
-    }
-    void CheckPath(const QString& s) override { checkedPaths.append(s); }
-    void viewerUnloaded() override { ++unloaded; }
-    void endProgram() override { ++ended; }
-};
-
-struct FixedPicker : DestinationPicker {
-    QString folder;
-    QString ShowFileForm(int, const QString&) override { return folder; }
-};
 
 QAction* editAction(QMenuBar* bar, const QString& caption) {
     for (QAction* menu : bar->actions()) {
@@ -102,30 +77,24 @@ private:
     frmViwer& viewer();
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeRegistry> m_registry;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<RecordingHost> m_host;
+    std::unique_ptr<FakeServices> m_fakes;
     std::unique_ptr<frmViwer> m_viewer;
 };
 
 void ViewerWindowTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_registry = std::make_unique<FakeRegistry>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    m_host = std::make_unique<RecordingHost>();
+    m_fakes = std::make_unique<FakeServices>();
 }
 
 void ViewerWindowTest::cleanup() {
     m_viewer.reset();
-    m_host.reset();
-    m_prompts.reset();
-    m_registry.reset();
+    m_fakes.reset();
     m_dir.reset();
 }
 
 frmViwer& ViewerWindowTest::viewer() {
     if (!m_viewer)
-        m_viewer = std::make_unique<frmViwer>(*m_registry, *m_prompts, nullptr, *m_host);
+        m_viewer = std::make_unique<frmViwer>(m_fakes->services(), nullptr, m_fakes->host);
     return *m_viewer;
 }
 
@@ -146,13 +115,13 @@ QStringList ViewerWindowTest::makeImages(int count) {
 }
 
 QString ViewerWindowTest::setting(const QString& name) {
-    return CRegister(*m_registry)
+    return CRegister(m_fakes->registry)
         .REGGetSetting(RegRoot::LocalMachine, kSettingsKey, name, QStringLiteral("<absent>"));
 }
 
 void ViewerWindowTest::storeSetting(const QString& name, const QString& value) {
-    QVERIFY(
-        CRegister(*m_registry).REGSaveSetting(RegRoot::LocalMachine, kSettingsKey, name, value));
+    QVERIFY(CRegister(m_fakes->registry)
+                .REGSaveSetting(RegRoot::LocalMachine, kSettingsKey, name, value));
 }
 
 void ViewerWindowTest::firstStartUsesDefaults() {
@@ -197,7 +166,7 @@ void ViewerWindowTest::showingAnImageTitlesAndWrapsTheIndex() {
                                          .arg(LORVANE_VERSION_MAJOR)
                                          .arg(LORVANE_VERSION_MINOR));
     QCOMPARE(viewer().imgX().document().FileName(), paths.at(shown));
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void ViewerWindowTest::emptyEntryClearsTheImageOnly() {
@@ -242,10 +211,10 @@ void ViewerWindowTest::undecodableImageIsReportedAndKeepsTheList() {
     QCOMPARE(viewer().CurrentIndex(), 1);
     QVERIFY(viewer().imgX().document().isEmpty());
     QVERIFY(viewer().isVisible());
-    QCOMPARE(m_prompts->messages().size(), 1);
-    QCOMPARE(m_prompts->messages().first().caption, QStringLiteral("Lorvane"));
-    QVERIFY2(m_prompts->messages().first().text.contains(name),
-             qPrintable(m_prompts->messages().first().text));
+    QCOMPARE(m_fakes->prompts.messages().size(), 1);
+    QCOMPARE(m_fakes->prompts.messages().first().caption, QStringLiteral("Lorvane"));
+    QVERIFY2(m_fakes->prompts.messages().first().text.contains(name),
+             qPrintable(m_fakes->prompts.messages().first().text));
     // The viewer keeps working: the next image shows.
     viewer().ShowNextImage();
     QCOMPARE(viewer().CurrentIndex(), 2);
@@ -396,7 +365,7 @@ void ViewerWindowTest::slideShowSkipsImagesThatCannotBeShown() {
     viewer().SlideShowTick();
     QCOMPARE(viewer().imgX().document().FileName(), paths.at(2));
     QCOMPARE(viewer().CurrentIndex(), 2);
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 
 void ViewerWindowTest::slideShowDelayPrompt_data() {
@@ -418,14 +387,14 @@ void ViewerWindowTest::slideShowDelayPrompt() {
     int index = 0;
     viewer().ViewImage(paths, index);
     viewer().ToggleSlideShow();
-    m_prompts->scriptInput(typed);
+    m_fakes->prompts.scriptInput(typed);
     viewer().AskSlideShowDelay();
 
-    QCOMPARE(m_prompts->inputs().size(), 1);
-    QCOMPARE(m_prompts->inputs().first().prompt,
+    QCOMPARE(m_fakes->prompts.inputs().size(), 1);
+    QCOMPARE(m_fakes->prompts.inputs().first().prompt,
              QStringLiteral("Delay in Milliseconds(1000=1 Second):"));
-    QCOMPARE(m_prompts->inputs().first().title, QStringLiteral("Slide Show Delay"));
-    QCOMPARE(m_prompts->inputs().first().defaultText, QStringLiteral("2000"));
+    QCOMPARE(m_fakes->prompts.inputs().first().title, QStringLiteral("Slide Show Delay"));
+    QCOMPARE(m_fakes->prompts.inputs().first().defaultText, QStringLiteral("2000"));
     QCOMPARE(viewer().slideShowInterval(), interval);
     QCOMPARE(viewer().isSlideShowOn(), showStillOn);
     QCOMPARE(setting(QStringLiteral("Slide Show Delay")),
@@ -514,10 +483,10 @@ void ViewerWindowTest::enterReturnsToTheBrowser() {
     viewer().ViewImage(paths, index);
     QTest::keyClick(&viewer().imgX(), Qt::Key_Return);
     QVERIFY(!viewer().isVisible());
-    QCOMPARE(m_host->browserShown, 1);
-    QCOMPARE(m_host->checkedPaths, QStringList{paths.at(2)});
+    QCOMPARE(m_fakes->host.browserShown, 1);
+    QCOMPARE(m_fakes->host.checkedPaths, QStringList{paths.at(2)});
     QCOMPARE(viewer().ImagePaths(), paths);  // kept for the next show
-    QCOMPARE(m_host->ended, 0);
+    QCOMPARE(m_fakes->host.ended, 0);
 }
 
 void ViewerWindowTest::closeStoresFullScreenAndEndsACommandLineViewer() {
@@ -527,8 +496,8 @@ void ViewerWindowTest::closeStoresFullScreenAndEndsACommandLineViewer() {
     viewer().ViewImage(paths, index);
     QTest::keyClick(&viewer().imgX(), Qt::Key_Escape);
     QCOMPARE(setting(QStringLiteral("FullScreen")), QStringLiteral("-1"));
-    QCOMPARE(m_host->ended, 1);
-    QCOMPARE(m_host->browserShown, 0);
+    QCOMPARE(m_fakes->host.ended, 1);
+    QCOMPARE(m_fakes->host.browserShown, 0);
     QVERIFY(viewer().ImagePaths().isEmpty());
 }
 
@@ -540,9 +509,9 @@ void ViewerWindowTest::closeOfABrowserViewerShowsTheBrowser() {
     viewer().ToggleSlideShow();
     viewer().close();
     QCOMPARE(setting(QStringLiteral("FullScreen")), QStringLiteral("0"));
-    QCOMPARE(m_host->ended, 0);
-    QCOMPARE(m_host->unloaded, 1);
-    QCOMPARE(m_host->browserShown, 1);
+    QCOMPARE(m_fakes->host.ended, 0);
+    QCOMPARE(m_fakes->host.unloaded, 1);
+    QCOMPARE(m_fakes->host.browserShown, 1);
     QVERIFY(!viewer().isSlideShowOn());
 }
 
@@ -593,14 +562,11 @@ QTEST_MAIN(ViewerWindowTest)
 
 void ViewerWindowTest::editMenuFileOperationsFollowTheList() {
     storeSetting(QStringLiteral("FullScreen"), QStringLiteral("0"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("data"))));
-    XdgShellFileOperation shell(*m_prompts);
-    FixedPicker picker;
+    m_fakes->useDesktopShell(m_dir->filePath(QStringLiteral("data")));
+    ScriptedPicker& picker = m_fakes->picker;
     picker.folder = m_dir->filePath(QStringLiteral("moved"));
     QVERIFY(QDir().mkpath(picker.folder));
-    FileOperationRunner runner(shell, *m_prompts, picker);
     const QStringList paths = makeImages(3);
-    viewer().setFileOperations(&runner);
     int index = 1;
     viewer().ViewImage(paths, index);
 
@@ -610,27 +576,27 @@ void ViewerWindowTest::editMenuFileOperationsFollowTheList() {
 
     editAction(viewer().menuBar(), QStringLiteral("Copy To"))->trigger();
     QCOMPARE(viewer().ImagePaths(), paths);
-    QVERIFY(m_host->refreshed.isEmpty());
+    QVERIFY(m_fakes->host.refreshed.isEmpty());
 
-    m_prompts->scriptInput(QStringLiteral("renamed.png"));
+    m_fakes->prompts.scriptInput(QStringLiteral("renamed.png"));
     editAction(viewer().menuBar(), QStringLiteral("Rename"))->trigger();
     const QString renamed = m_dir->filePath(QStringLiteral("renamed.png"));
     QCOMPARE(viewer().ImagePaths(), QStringList({paths[0], renamed, paths[2]}));
     QVERIFY(viewer().windowTitle().startsWith(QStringLiteral("renamed.png- Lorvane ")));
-    QCOMPARE(m_host->refreshed.last(), qMakePair(paths[1], renamed));
+    QCOMPARE(m_fakes->host.refreshed.last(), qMakePair(paths[1], renamed));
 
     editAction(viewer().menuBar(), QStringLiteral("Move To"))->trigger();
     QCOMPARE(viewer().ImagePaths(), QStringList({paths[0], paths[2]}));
     QCOMPARE(viewer().CurrentIndex(), 1);
     QVERIFY(QFileInfo::exists(picker.folder + QStringLiteral("/renamed.png")));
-    QCOMPARE(m_host->refreshed.last(), qMakePair(renamed, QString()));
+    QCOMPARE(m_fakes->host.refreshed.last(), qMakePair(renamed, QString()));
 
     // The last two go to the trash; the last one leaves an empty viewer.
-    m_prompts->scriptMessageAnswer(MessageResult::Yes);
+    m_fakes->prompts.scriptMessageAnswer(MessageResult::Yes);
     editAction(viewer().menuBar(), QStringLiteral("Delete     "))->trigger();
     QCOMPARE(viewer().ImagePaths(), QStringList({paths[0]}));
     QCOMPARE(viewer().CurrentIndex(), 0);
-    m_prompts->scriptMessageAnswer(MessageResult::Yes);
+    m_fakes->prompts.scriptMessageAnswer(MessageResult::Yes);
     editAction(viewer().menuBar(), QStringLiteral("Delete     "))->trigger();
     QVERIFY(viewer().ImagePaths().isEmpty());
     QCOMPARE(viewer().windowTitle(), QStringLiteral("Lorvane"));
@@ -638,26 +604,20 @@ void ViewerWindowTest::editMenuFileOperationsFollowTheList() {
     viewer().ShowNextImage();
     viewer().ShowPreviousImage();
     QVERIFY(viewer().ImagePaths().isEmpty());
-    QCOMPARE(m_host->refreshed.size(), 4);
-    viewer().setFileOperations(nullptr);
+    QCOMPARE(m_fakes->host.refreshed.size(), 4);
 }
 
 void ViewerWindowTest::deleteKeyInFullScreenDeletes() {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("data"))));
-    XdgShellFileOperation shell(*m_prompts);
-    FixedPicker picker;
-    FileOperationRunner runner(shell, *m_prompts, picker);
+    m_fakes->useDesktopShell(m_dir->filePath(QStringLiteral("data")));
     const QStringList paths = makeImages(2);
-    viewer().setFileOperations(&runner);
     viewer().setBCommand(true);
     int index = 0;
     viewer().ViewImage(paths, index);
     QVERIFY(viewer().IsFullScreen());
 
-    m_prompts->scriptMessageAnswer(MessageResult::Yes);
+    m_fakes->prompts.scriptMessageAnswer(MessageResult::Yes);
     viewer().handleKey(Qt::Key_Delete, Qt::ShiftModifier);  // Shift changes nothing here
     QCOMPARE(viewer().ImagePaths(), QStringList({paths[1]}));
     QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("data/Trash/files/img0.png"))));
-    QVERIFY(m_host->refreshed.isEmpty());  // opened from the command line
-    viewer().setFileOperations(nullptr);
+    QVERIFY(m_fakes->host.refreshed.isEmpty());  // opened from the command line
 }

@@ -1,7 +1,6 @@
 // lorvane-decoder: decodes one file at a time for SandboxedDecoder, on descriptor 3.
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <fcntl.h>
 #include <seccomp.h>
@@ -18,9 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "components/EmfDecoder.h"
-#include "components/MagickCodec.h"
-#include "components/MetafileWriter.h"
+#include "components/formats/FormatRegistry.h"
 #include "components/sandbox/DecoderProtocol.h"
 
 using namespace lorvane;
@@ -38,24 +35,20 @@ rlim_t cpuUsed() {
     return rlim_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1);
 }
 
-// Each coder is a module ImageMagick loads on first use, libemf2svg is loaded on first use too:
-// all of it happens here, before the lockdown forbids opening files.
+// Libraries load modules, fonts and configuration on first use (each ImageMagick coder is a
+// module, libemf2svg is loaded on first use too): all of it happens here, before the lockdown
+// forbids opening files.
 void warmUp() {
-    QImage tiny(2, 2, QImage::Format_RGB32);
-    tiny.fill(Qt::white);
-    for (ImageFormat format : {ImageFormat::Psd, ImageFormat::Pcx, ImageFormat::Tga}) {
-        const EncodedBytes bytes = EncodeWithMagick(tiny, format);
-        if (bytes.ok()) {
-            DecodeWithMagick(bytes.bytes, format);
+    for (const FormatHandler* handler : FormatHandlers()) {
+        if (handler->risky()) {
+            handler->warmUp();
         }
-    }
-    DecodeWithMagick(EncodeWmf(tiny), ImageFormat::Wmf);
-    DecodeEmf(EncodeEmf(tiny), qint64(1) << 20);
-    // Fontconfig's configuration and the default face, for text in the SVG an EMF becomes.
-    {
-        QImage canvas(16, 16, QImage::Format_RGB32);
-        QPainter painter(&canvas);
-        painter.drawText(0, 12, QStringLiteral("Ag"));
+        for (const FormatHandler* next = handler->fallback(); next != nullptr;
+             next = next->fallback()) {
+            if (next->risky()) {
+                next->warmUp();
+            }
+        }
     }
 }
 
@@ -151,8 +144,8 @@ bool testHook(const QByteArray& data, Reply* reply) {
 }
 #endif
 
-// The frames laid out page by page in one sealed memfd.
-int packFrames(const QList<QImage>& frames, Reply* reply) {
+// The frames laid out page by page in one sealed memfd, the colour profile after them.
+int packFrames(const QList<QImage>& frames, const QByteArray& profile, Reply* reply) {
     const long page = ::sysconf(_SC_PAGESIZE);
     std::vector<QImage> images;
     quint64 total = 0;
@@ -176,6 +169,11 @@ int packFrames(const QList<QImage>& frames, Reply* reply) {
     if (images.empty()) {
         return -1;
     }
+    if (!profile.isEmpty() && quint64(profile.size()) <= kMaxIccProfile) {
+        reply->iccOffset = total;
+        reply->iccLength = quint64(profile.size());
+        total += (reply->iccLength + page - 1) / page * page;
+    }
     const int memfd = ::memfd_create("lorvane-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (memfd < 0 || ::ftruncate(memfd, off_t(total)) != 0) {
         return -1;
@@ -189,9 +187,25 @@ int packFrames(const QList<QImage>& frames, Reply* reply) {
         std::memcpy(static_cast<char*>(base) + reply->frames[i].offset, images[i].constBits(),
                     size_t(images[i].sizeInBytes()));
     }
+    if (reply->iccLength > 0) {
+        std::memcpy(static_cast<char*>(base) + reply->iccOffset, profile.constData(),
+                    size_t(reply->iccLength));
+    }
     ::munmap(base, total);
     ::fcntl(memfd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     return memfd;
+}
+
+// The named handler's own decode, as in process; only risky handlers are served.
+DecodedImage decode(const QByteArray& data, const Request& request, ImageFormat format) {
+    const QByteArray name(request.handler, qsizetype(qstrnlen(request.handler, kMaxHandlerName)));
+    const FormatHandler* handler = FindHandlerByName(name);
+    if (handler == nullptr || !handler->risky() || handler->format() != format) {
+        DecodedImage refused;
+        refused.reason = QStringLiteral("Unsupported image format");
+        return refused;
+    }
+    return DecodeWithHandler(*handler, data);
 }
 
 QByteArray readInput(int fd, quint64 size) {
@@ -264,15 +278,14 @@ int main(int argc, char** argv) {
 #endif
         int memfd = -1;
         if (!handled) {
-            DecodedImage result = format == ImageFormat::Emf
-                                      ? DecodeEmf(data, qint64(1024) * 1024 * 1024)
-                                      : DecodeWithMagick(data, format);
+            const DecodedImage result = decode(data, request, format);
             reply->bitsPerPixel = result.bitsPerPixel;
+            reply->transformation = int(result.transformation);
             const QByteArray reason = result.reason.toUtf8().left(kMaxReason);
             reply->reasonLength = int(reason.size());
             std::memcpy(reply->reason, reason.constData(), size_t(reason.size()));
             if (result.reason.isEmpty()) {
-                memfd = packFrames(result.frames, reply.get());
+                memfd = packFrames(result.frames, result.iccProfile, reply.get());
                 if (memfd < 0) {
                     const QByteArray tooLarge("The image is too large to open");
                     reply->frameCount = 0;

@@ -12,12 +12,16 @@ constexpr std::uint32_t kRequestMagic = 0x4C524451;  // "LRDQ"
 constexpr int kSocketFd = 3;                         // the helper's end, where it is started
 constexpr int kMaxFrames = 64;
 constexpr int kMaxReason = 1024;
+constexpr int kMaxHandlerName = 32;
+// A colour profile larger than this is not passed back.
+constexpr std::uint64_t kMaxIccProfile = std::uint64_t(4) << 20;
 
 struct Request {
     std::uint32_t magic = kRequestMagic;
     std::int32_t format = 0;  // ImageFormat
     std::uint64_t size = 0;   // bytes in the memfd
     std::uint32_t cpuSeconds = 0;
+    char handler[kMaxHandlerName] = {};  // FormatHandler::name(), NUL-terminated
 };
 
 struct Frame {
@@ -33,6 +37,9 @@ struct Reply {
     std::int32_t bitsPerPixel = 0;
     std::int32_t frameCount = 0;
     std::int32_t reasonLength = 0;
+    std::int32_t transformation = 0;  // QImageIOHandler::Transformations still to apply
+    std::uint64_t iccOffset = 0;      // the colour profile, page-aligned in the pixels' memfd
+    std::uint64_t iccLength = 0;
     Frame frames[kMaxFrames];
     char reason[kMaxReason];
 };

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 
+#include "components/formats/FormatRegistry.h"
 #include "components/sandbox/DecoderProtocol.h"
 
 extern char** environ;
@@ -65,6 +66,25 @@ void unmap(void* info) {
     delete mapping;
 }
 
+// The colour profile from the helper's memfd, read (not mapped) within the file's bounds.
+bool takeProfile(const Reply& reply, int memfd, quint64 total, DecodedImage* result) {
+    if (reply.iccLength == 0) {
+        return true;
+    }
+    if (reply.iccLength > kMaxIccProfile || reply.iccOffset > total ||
+        reply.iccLength > total - reply.iccOffset) {
+        return false;
+    }
+    QByteArray profile(qsizetype(reply.iccLength), Qt::Uninitialized);
+    const ssize_t got =
+        ::pread(memfd, profile.data(), size_t(profile.size()), off_t(reply.iccOffset));
+    if (got != ssize_t(profile.size())) {
+        return false;
+    }
+    result->iccProfile = profile;
+    return true;
+}
+
 // Pixels from the helper, checked against the memfd before any is read: the helper may be
 // compromised, so sizes are not trusted, and the memfd must be sealed against shrinking (a
 // shrunk memfd would fault our mapping).
@@ -99,7 +119,7 @@ bool takeFrames(const Reply& reply, int memfd, DecodedImage* result) {
                      new Mapping{address, size_t(length)});
         result->frames.append(image);
     }
-    return true;
+    return takeProfile(reply, memfd, total, result);
 }
 
 }  // namespace
@@ -176,6 +196,18 @@ void SandboxedDecoder::stop() {
 }
 
 DecodedImage SandboxedDecoder::Decode(const QByteArray& data, ImageFormat format) {
+    const FormatHandler* handler = FindHandler(format);
+    if (handler == nullptr) {
+        DecodedImage result;
+        result.format = format;
+        result.reason = QStringLiteral("Unsupported image format");
+        return result;
+    }
+    return Decode(data, *handler);
+}
+
+DecodedImage SandboxedDecoder::Decode(const QByteArray& data, const FormatHandler& handler) {
+    const ImageFormat format = handler.format();
     const std::lock_guard<std::mutex> guard(lock_);
     // A helper found gone before it took the request (it retires itself, or died idle) is
     // replaced once; one that fails on the request itself is not given the file again.
@@ -187,7 +219,7 @@ DecodedImage SandboxedDecoder::Decode(const QByteArray& data, ImageFormat format
             return result;
         }
         bool retry = false;
-        DecodedImage result = exchange(data, format, &retry);
+        DecodedImage result = exchange(data, handler, &retry);
         if (!retry) {
             return result;
         }
@@ -195,7 +227,9 @@ DecodedImage SandboxedDecoder::Decode(const QByteArray& data, ImageFormat format
     return damaged(format);
 }
 
-DecodedImage SandboxedDecoder::exchange(const QByteArray& data, ImageFormat format, bool* retry) {
+DecodedImage SandboxedDecoder::exchange(const QByteArray& data, const FormatHandler& handler,
+                                        bool* retry) {
+    const ImageFormat format = handler.format();
     const int input = ::memfd_create("lorvane-input", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (input < 0) {
         return damaged(format);
@@ -219,6 +253,7 @@ DecodedImage SandboxedDecoder::exchange(const QByteArray& data, ImageFormat form
     request.format = int(format);
     request.size = quint64(data.size());
     request.cpuSeconds = quint32(limits_.cpuSeconds);
+    std::strncpy(request.handler, handler.name(), sizeof(request.handler) - 1);
     const long sent = SendWithFd(socket_, &request, sizeof(request), input);
     ::close(input);
     if (sent != long(sizeof(request))) {
@@ -260,6 +295,7 @@ DecodedImage SandboxedDecoder::exchange(const QByteArray& data, ImageFormat form
     DecodedImage result;
     result.format = format;
     result.bitsPerPixel = reply->bitsPerPixel;
+    result.transformation = QImageIOHandler::Transformations(reply->transformation & 7);
     const int reasonLength = std::clamp(reply->reasonLength, 0, kMaxReason);
     result.reason = QString::fromUtf8(reply->reason, reasonLength);
     if (reply->frameCount < 0 || reply->frameCount > kMaxFrames ||

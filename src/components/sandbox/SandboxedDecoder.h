@@ -6,16 +6,18 @@
 #include <chrono>
 #include <mutex>
 
-#include "components/ImageCodecs.h"
+#include "components/DecodedImage.h"
 #include "components/ImageFormat.h"
 
 namespace lorvane {
 
-// Decodes the formats whose libraries we do not trust (ImageMagick, libwmf, libemf2svg) in a
-// helper process: memory- and CPU-limited, and locked down by seccomp once its libraries are
-// loaded. The helper is started on the first request and kept for the next ones; requests are
-// served one at a time. A helper that crashes, is killed or overruns the wall-clock limit gives
-// "The file is truncated or damaged" and is replaced on the next request. Thread-safe.
+class FormatHandler;
+
+// Decodes the formats whose libraries we do not trust (the risky handlers: ImageMagick, libwmf,
+// libemf2svg) in a helper process: memory- and CPU-limited, and locked down by seccomp once its
+// libraries are loaded. The helper is started on the first request and kept for the next ones;
+// requests are served one at a time. A helper that crashes, is killed or overruns the wall-clock
+// limit gives "The file is truncated or damaged" and is replaced on the next request. Thread-safe.
 class SandboxedDecoder {
 public:
     struct Limits {
@@ -30,6 +32,10 @@ public:
     SandboxedDecoder(const SandboxedDecoder&) = delete;
     SandboxedDecoder& operator=(const SandboxedDecoder&) = delete;
 
+    // The handler's decode of these bytes, run in the helper; the frames come back as stored,
+    // with the transformation still to apply, and the colour profile when the handler found one.
+    DecodedImage Decode(const QByteArray& data, const FormatHandler& handler);
+    // The same with the format's own handler.
     DecodedImage Decode(const QByteArray& data, ImageFormat format);
     // Whether the helper binary exists; without it callers decode in process.
     bool Available() const;
@@ -43,7 +49,7 @@ public:
 private:
     bool start();
     void stop();
-    DecodedImage exchange(const QByteArray& data, ImageFormat format, bool* retry);
+    DecodedImage exchange(const QByteArray& data, const FormatHandler& handler, bool* retry);
 
     QString helperPath_;
     Limits limits_;

@@ -1,9 +1,35 @@
-#include "viewer/ImageList.h"
+#include "app/ImageList.h"
 
 namespace lorvane {
 
 ImageList::ImageList(const QStringList& paths, int position) : m_position(position) {
     setPaths(paths);
+}
+
+int ImageList::wrap(int position) const {
+    if (position == count())
+        return 0;
+    if (position == -1)
+        return count() - 1;
+    return position;
+}
+
+std::optional<int> ImageList::next() const {
+    if (m_position < 0 || m_position >= count() - 1)
+        return std::nullopt;
+    int p = m_position + 1;
+    if (m_paths.at(p).isEmpty())
+        ++p;
+    return p;
+}
+
+std::optional<int> ImageList::previous() const {
+    if (m_position <= 0 || isEmpty())
+        return std::nullopt;
+    int p = m_position - 1;
+    if (p < count() && m_paths.at(p).isEmpty())
+        --p;
+    return p;
 }
 
 void ImageList::setPaths(const QStringList& paths) {

@@ -4,9 +4,10 @@
 #include <QStringList>
 #include <optional>
 
-#include "viewer/ViewerLogic.h"
-
 namespace lorvane {
+
+// Positions in an image list are signed 16-bit, in every window of the program.
+constexpr int kMaxImageListPosition = 32767;
 
 // The image list the windows hand each other: full paths in folder-listing order (never sorted;
 // an entry may be empty, an entry without an image) and the position of the image to show or act
@@ -32,11 +33,12 @@ public:
     void setPosition(int position) { m_position = position; }
 
     // A position one step outside the list wraps to the other end; any other value is kept.
-    int wrap(int position) const { return NormalizeIndex(position, count()); }
-    // Where Next and Previous go from the position (see NextImageIndex); one past either end
-    // is left for wrap().
-    std::optional<int> next() const { return NextImageIndex(m_paths, m_position); }
-    std::optional<int> previous() const { return PreviousImageIndex(m_paths, m_position); }
+    int wrap(int position) const;
+    // Where Next and Previous go from the position: nothing at either end (there is no
+    // wrap-around), and one empty entry is stepped over (only one). The result may be one past
+    // either end, which wrap() turns round.
+    std::optional<int> next() const;
+    std::optional<int> previous() const;
 
     // New paths, cut to kMaxEntries; the position is kept as it is.
     void setPaths(const QStringList& paths);

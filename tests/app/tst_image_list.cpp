@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "viewer/ImageList.h"
+#include "app/ImageList.h"
 
 using namespace lorvane;
 
@@ -8,12 +8,62 @@ class ImageListTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void aPositionOneOutsideTheListWraps_data();
+    void aPositionOneOutsideTheListWraps();
+    void nextAndPreviousStepOverOneEmptyEntry_data();
+    void nextAndPreviousStepOverOneEmptyEntry();
     void removalKeepsThePositionOnItsEntry_data();
     void removalKeepsThePositionOnItsEntry();
     void aListNeverOutgrowsASixteenBitPosition_data();
     void aListNeverOutgrowsASixteenBitPosition();
     void replaceAndRemoveOutsideTheListChangeNothing();
 };
+
+void ImageListTest::aPositionOneOutsideTheListWraps_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("one past the end") << 3 << 0;
+    QTest::newRow("one before the start") << -1 << 2;
+    QTest::newRow("inside") << 1 << 1;
+    QTest::newRow("two past is the caller's error, kept") << 4 << 4;
+}
+
+void ImageListTest::aPositionOneOutsideTheListWraps() {
+    QFETCH(int, position);
+    QFETCH(int, expected);
+    QCOMPARE(ImageList(QStringList{"a", "b", "c"}).wrap(position), expected);
+}
+
+void ImageListTest::nextAndPreviousStepOverOneEmptyEntry_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("next");  // -100: none
+    QTest::addColumn<int>("previous");
+    const int none = -100;
+    QTest::newRow("middle") << QStringList{"a", "b", "c"} << 1 << 2 << 0;
+    QTest::newRow("last has no next") << QStringList{"a", "b", "c"} << 2 << none << 1;
+    QTest::newRow("first has no previous") << QStringList{"a", "b", "c"} << 0 << 1 << none;
+    QTest::newRow("one image") << QStringList{"a"} << 0 << none << none;
+    QTest::newRow("empty list") << QStringList{} << 0 << none << none;
+    QTest::newRow("empty entry skipped") << QStringList{"a", "", "c"} << 0 << 2 << none;
+    QTest::newRow("empty entry skipped backwards") << QStringList{"a", "", "c"} << 2 << none << 0;
+    QTest::newRow("only one empty entry skipped")
+        << QStringList{"a", "", "", "d"} << 0 << 2 << none;
+    QTest::newRow("empty last entry steps one past the end")
+        << QStringList{"a", "b", ""} << 1 << 3 << 0;
+    QTest::newRow("a position before the list goes nowhere")
+        << QStringList{"a", "b"} << -2 << none << none;
+}
+
+void ImageListTest::nextAndPreviousStepOverOneEmptyEntry() {
+    QFETCH(QStringList, paths);
+    QFETCH(int, current);
+    QFETCH(int, next);
+    QFETCH(int, previous);
+    const ImageList list(paths, current);
+    QCOMPARE(list.next().value_or(-100), next);
+    QCOMPARE(list.previous().value_or(-100), previous);
+}
 
 void ImageListTest::removalKeepsThePositionOnItsEntry_data() {
     QTest::addColumn<QStringList>("paths");
