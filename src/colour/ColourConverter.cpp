@@ -394,6 +394,10 @@ ColourConverter::RowConversion ColourConverter::RowConverter(const QByteArray& s
         return {};
     }
     std::shared_ptr<const Conversion> conversion = d->conversionFor(source);
+    // Rows of colour pixels under a grey profile are taken as sRGB.
+    if (conversion->kind == Conversion::Kind::Grey) {
+        conversion = d->conversionFor({});
+    }
     if (conversion->kind != Conversion::Kind::Matrix &&
         conversion->kind != Conversion::Kind::Lcms) {
         return {};

@@ -39,9 +39,9 @@ public:
     bool Unchanged(const QByteArray& source) const;
 
     // For decoders that convert rows as they write them, while they are still in the cache:
-    // converts one row of 32-bit pixels (RGB32 or ARGB32) in place. Empty when the profile
-    // needs no change, or only one rows cannot take (a grey profile, which needs the whole
-    // picture to be grey). Callable from any thread, on different rows at once.
+    // converts one row of 32-bit colour pixels (RGB32 or ARGB32) in place. Empty when the
+    // profile needs no change. Rows are taken as colour: under a grey profile they are converted
+    // as sRGB. Callable from any thread, on different rows at once.
     using RowConversion = std::function<void(QRgb* row, int width)>;
     RowConversion RowConverter(const QByteArray& source) const;
 

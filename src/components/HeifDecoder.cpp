@@ -6,9 +6,13 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <libheif/heif.h>
+
+#include "colour/ColourConverter.h"
+#include "components/formats/HeaderBytes.h"
 
 namespace lorvane {
 
@@ -173,11 +177,139 @@ Handle coveringThumbnail(heif_image_handle* primary, QSize maxSize) {
     return best;
 }
 
+// The image's colour profile: its ICC bytes, or one made from its nclx primaries and curve;
+// empty for sRGB and for images that name none.
+QByteArray profileOf(heif_image_handle* handle) {
+    switch (heif_image_handle_get_color_profile_type(handle)) {
+        case heif_color_profile_type_prof:
+        case heif_color_profile_type_rICC: {
+            const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+            if (size == 0 || size > (size_t(64) << 20)) {
+                return {};
+            }
+            QByteArray bytes(qsizetype(size), '\0');
+            if (heif_image_handle_get_raw_color_profile(handle, bytes.data()).code !=
+                heif_error_Ok) {
+                return {};
+            }
+            return bytes;
+        }
+        case heif_color_profile_type_nclx: {
+            heif_color_profile_nclx* nclx = nullptr;
+            if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok ||
+                nclx == nullptr) {
+                return {};
+            }
+            const Chromaticities primaries{
+                nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                nclx->color_primary_green_x, nclx->color_primary_green_y,
+                nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+                nclx->color_primary_white_x, nclx->color_primary_white_y};
+            const int transfer = int(nclx->transfer_characteristics);
+            heif_nclx_color_profile_free(nclx);
+            return ProfileFromCicp(primaries, transfer);
+        }
+        default:
+            return {};
+    }
+}
+
 int fileDepth(heif_image_handle* handle) {
     const int luma = std::max(1, heif_image_handle_get_luma_bits_per_pixel(handle));
     const bool grey = heif_image_handle_get_chroma_bits_per_pixel(handle) <= 0;
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     return luma * ((grey ? 1 : 3) + (alpha ? 1 : 0));
+}
+
+// One box: where its contents start and end, and its type.
+struct Box {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QByteArray type;
+};
+
+// The boxes between `from` and `to`, each within them; a box that overruns ends the list.
+QList<Box> boxesIn(const HeaderBytes& b, qsizetype from, qsizetype to) {
+    QList<Box> boxes;
+    for (qsizetype pos = from; pos + 8 <= to && boxes.size() < 4096;) {
+        qsizetype size = b.be32(pos);
+        qsizetype header = 8;
+        if (size == 1) {
+            if (b.be32(pos + 8) != 0) {
+                break;
+            }
+            size = b.be32(pos + 12);
+            header = 16;
+        } else if (size == 0) {
+            size = to - pos;
+        }
+        if (size < header || size > to - pos) {
+            break;
+        }
+        boxes.append({pos + header, pos + size, b.data().mid(pos + 4, 4)});
+        pos += size;
+    }
+    return boxes;
+}
+
+std::optional<Box> find(const QList<Box>& boxes, const char* type) {
+    for (const Box& box : boxes) {
+        if (box.type == type) {
+            return box;
+        }
+    }
+    return std::nullopt;
+}
+
+// The primary item's ispe size and irot turn, from the meta box's pitm, ipco and ipma.
+void primaryGeometry(const HeaderBytes& b, qsizetype from, ImageHeader* header) {
+    const std::optional<Box> meta = find(boxesIn(b, from, b.size()), "meta");
+    if (!meta || !b.has(meta->start, 4)) {
+        return;
+    }
+    // meta, pitm, ipma and the properties below are full boxes: a version and 3 bytes of flags.
+    const QList<Box> children = boxesIn(b, meta->start + 4, meta->end);
+    const std::optional<Box> pitm = find(children, "pitm");
+    const std::optional<Box> iprp = find(children, "iprp");
+    if (!pitm || !iprp) {
+        return;
+    }
+    const quint32 primary =
+        b.u8(pitm->start) == 0 ? b.be16(pitm->start + 4) : b.be32(pitm->start + 4);
+    const QList<Box> properties = boxesIn(b, iprp->start, iprp->end);
+    const std::optional<Box> ipco = find(properties, "ipco");
+    const std::optional<Box> ipma = find(properties, "ipma");
+    if (!ipco || !ipma) {
+        return;
+    }
+    const QList<Box> listed = boxesIn(b, ipco->start, ipco->end);
+    const int version = b.u8(ipma->start);
+    const bool wideIndex = (b.u8(ipma->start + 3) & 1) != 0;
+    const quint32 entries = b.be32(ipma->start + 4);
+    qsizetype pos = ipma->start + 8;
+    for (quint32 entry = 0; entry < entries && pos < ipma->end; ++entry) {
+        const quint32 item = version < 1 ? b.be16(pos) : b.be32(pos);
+        pos += version < 1 ? 2 : 4;
+        const int count = b.u8(pos);
+        pos += 1;
+        for (int i = 0; i < count && pos < ipma->end; ++i) {
+            const qsizetype index = wideIndex ? (b.be16(pos) & 0x7FFF) : (b.u8(pos) & 0x7F);
+            pos += wideIndex ? 2 : 1;
+            if (item != primary || index < 1 || index > listed.size()) {
+                continue;
+            }
+            const Box& property = listed[index - 1];
+            if (property.type == "ispe" && property.end - property.start >= 12) {
+                header->size = DeclaredSize(b.be32(property.start + 4), b.be32(property.start + 8));
+            } else if (property.type == "irot" && property.end > property.start &&
+                       (b.u8(property.start) & 1) != 0) {
+                header->transformation = QImageIOHandler::TransformationRotate90;
+            }
+        }
+        if (item == primary) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -208,6 +340,7 @@ DecodedImage DecodeHeif(const QByteArray& data, QSize maxSize, qint64 maxBytes) 
         return fail(reasonFor(error));
     }
     result.bitsPerPixel = fileDepth(primary.get());
+    result.iccProfile = profileOf(primary.get());
 
     if (maxSize.isValid()) {
         if (const Handle thumbnail = coveringThumbnail(primary.get(), maxSize)) {
@@ -256,6 +389,32 @@ DecodedImage DecodeHeif(const QByteArray& data, QSize maxSize, qint64 maxBytes) 
         result.frames.append(picture.image);
     }
     return result;
+}
+
+ImageHeader SniffHeif(const QByteArray& head) {
+    const HeaderBytes b(head);
+    ImageHeader header;
+    if (!b.startsWith(4, "ftyp")) {
+        return header;
+    }
+    // The major brand, then the compatible ones after the minor version.
+    const qsizetype ftypEnd = std::min<qsizetype>(b.be32(0), b.size());
+    bool heif = false;
+    bool avif = false;
+    for (qsizetype pos = 8; pos + 4 <= ftypEnd; pos += pos == 8 ? 8 : 4) {
+        const QByteArray brand = head.mid(pos, 4);
+        avif = avif || brand == "avif" || brand == "avis";
+        heif = heif || brand == "heic" || brand == "heix" || brand == "hevc" || brand == "hevx" ||
+               brand == "heim" || brand == "heis" || brand == "hevm" || brand == "hevs" ||
+               brand == "mif1" || brand == "msf1";
+    }
+    if (!avif && !heif) {
+        return header;
+    }
+    header.format = avif ? ImageFormat::Avif : ImageFormat::Heif;
+    header.qtFormat = avif ? "avif" : "heif";
+    primaryGeometry(b, ftypEnd, &header);
+    return header;
 }
 
 }  // namespace lorvane

@@ -275,6 +275,8 @@ struct Job {
     QSize fullSize;
     bool tooLarge = false;
     std::shared_ptr<const ColourConverter> colours;
+    QByteArray profile;
+    bool grey = false;
     RowPipeline pipeline;
 };
 
@@ -357,10 +359,13 @@ bool decode(Job* job, ErrorManager* errors) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    // Colour pictures are converted to the display's colours as they are decoded. One
-    // statement, so that no object with a destructor lives in this frame across a longjmp.
+    // Colour pictures are converted to the display's colours as they are decoded, grey ones by
+    // the codec layer afterwards. One statement each, so that no object with a destructor lives
+    // in this frame across a longjmp.
+    job->profile = iccProfile(cinfo.marker_list);
+    job->grey = gray;
     if (!gray) {
-        job->pipeline.start(job->colours->RowConverter(iccProfile(cinfo.marker_list)), job->image);
+        job->pipeline.start(job->colours->RowConverter(job->profile), job->image);
     }
 
     jpeg_start_decompress(&cinfo);
@@ -433,6 +438,7 @@ DecodedImage DecodeJpeg(const QByteArray& data, QSize maxSize, qint64 maxBytes) 
     } else {
         result.frames.append(job.image);
         result.transformation = job.transformation;
+        result.iccProfile = job.grey ? job.profile : job.colours->TargetProfile();
     }
     return result;
 }

@@ -2,10 +2,14 @@
 
 #include <QImage>
 
+#include "components/formats/Exif.h"
+#include "components/formats/HeaderBytes.h"
+
 #include <algorithm>
 
 #include <jxl/decode.h>
 #include <jxl/decode_cxx.h>
+#include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
 #include <jxl/thread_parallel_runner_cxx.h>
 
@@ -41,7 +45,117 @@ QImage fromGreyAlpha(const QImage& pairs, int width) {
     return image;
 }
 
+bool isSrgb(const JxlColorEncoding& encoding) {
+    const bool space =
+        encoding.color_space == JXL_COLOR_SPACE_GRAY ||
+        (encoding.color_space == JXL_COLOR_SPACE_RGB && encoding.primaries == JXL_PRIMARIES_SRGB);
+    return space && encoding.white_point == JXL_WHITE_POINT_D65 &&
+           encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+}
+
+// The colour profile of the pixels libjxl hands out; empty for sRGB.
+QByteArray dataProfile(const JxlDecoder* decoder) {
+    JxlColorEncoding encoding{};
+    if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                           &encoding) == JXL_DEC_SUCCESS &&
+        isSrgb(encoding)) {
+        return {};
+    }
+    size_t size = 0;
+    if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
+            JXL_DEC_SUCCESS ||
+        size == 0 || size > (size_t(64) << 20)) {
+        return {};
+    }
+    QByteArray bytes(qsizetype(size), '\0');
+    if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                       reinterpret_cast<uint8_t*>(bytes.data()),
+                                       size) != JXL_DEC_SUCCESS) {
+        return {};
+    }
+    return bytes;
+}
+
+// The codestream's bits, least significant first; reads past the end give zeros.
+class Bits {
+public:
+    Bits(const QByteArray& data, qsizetype start) : m_data(data), m_pos(start * 8) {}
+    quint32 read(int count) {
+        quint32 value = 0;
+        for (int i = 0; i < count; ++i, ++m_pos) {
+            const qsizetype byte = m_pos / 8;
+            if (byte < m_data.size() && ((quint8(m_data[byte]) >> (m_pos % 8)) & 1) != 0) {
+                value |= 1u << i;
+            }
+        }
+        return value;
+    }
+    // The size distribution of the size header: 9, 13, 18 or 30 bits, plus one.
+    quint32 size() {
+        static const int kBits[4] = {9, 13, 18, 30};
+        return read(kBits[read(2)]) + 1;
+    }
+
+private:
+    const QByteArray& m_data;
+    qsizetype m_pos;
+};
+
+// Where the codestream starts: after the signature of a bare one, or inside the container's
+// jxlc box or first jxlp box (whose first four bytes number the part).
+qsizetype codestreamStart(const HeaderBytes& b) {
+    if (b.startsWith(0, "\xFF\x0A")) {
+        return 2;
+    }
+    for (qsizetype pos = 0; pos + 8 <= b.size();) {
+        const qsizetype size = b.be32(pos);
+        if (b.startsWith(pos + 4, "jxlc")) {
+            return b.startsWith(pos + 8, "\xFF\x0A") ? pos + 10 : -1;
+        }
+        if (b.startsWith(pos + 4, "jxlp")) {
+            return b.startsWith(pos + 12, "\xFF\x0A") ? pos + 14 : -1;
+        }
+        if (size < 8) {
+            return -1;
+        }
+        pos += size;
+    }
+    return -1;
+}
+
 }  // namespace
+
+ImageHeader SniffJxl(const QByteArray& head) {
+    const HeaderBytes b(head);
+    ImageHeader header;
+    if (!b.startsWith(0, "\xFF\x0A") && !b.startsWith(0, "\0\0\0\x0CJXL \x0D\x0A\x87\x0A")) {
+        return header;
+    }
+    header.format = ImageFormat::Jxl;
+    header.qtFormat = "jxl";
+    const qsizetype start = codestreamStart(b);
+    if (start < 0) {
+        return header;
+    }
+    // The size header: small sizes in multiples of 8, else a size distribution; the width as
+    // a fixed ratio of the height, or its own size.
+    Bits bits(head, start);
+    const bool small = bits.read(1) != 0;
+    const quint32 height = small ? (bits.read(5) + 1) * 8 : bits.size();
+    const quint32 ratio = bits.read(3);
+    static const quint32 kRatios[8][2] = {{1, 1}, {1, 1},  {12, 10}, {4, 3},
+                                          {3, 2}, {16, 9}, {5, 4},   {2, 1}};
+    const quint32 width = ratio != 0
+                              ? quint32(quint64(height) * kRatios[ratio][0] / kRatios[ratio][1])
+                          : small ? (bits.read(5) + 1) * 8
+                                  : bits.size();
+    header.size = DeclaredSize(width, height);
+    // The image metadata: unless all default, the orientation among its extra fields.
+    if (bits.read(1) == 0 && bits.read(1) != 0) {
+        header.transformation = TransformationOfOrientation(int(bits.read(3)) + 1);
+    }
+    return header;
+}
 
 DecodedImage DecodeJxl(const QByteArray& data, QSize maxSize, qint64 maxBytes) {
     DecodedImage result;
@@ -56,8 +170,8 @@ DecodedImage DecodeJxl(const QByteArray& data, QSize maxSize, qint64 maxBytes) {
     if (!decoder || !runner ||
         JxlDecoderSetParallelRunner(decoder.get(), JxlThreadParallelRunner, runner.get()) !=
             JXL_DEC_SUCCESS ||
-        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) !=
-            JXL_DEC_SUCCESS) {
+        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                                     JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS) {
         return fail(damaged());
     }
     // Straight alpha, as the rest of the program keeps it.
@@ -91,6 +205,22 @@ DecodedImage DecodeJxl(const QByteArray& data, QSize maxSize, qint64 maxBytes) {
                 pixels.num_channels = grey ? (alpha ? 2 : 1) : 4;
                 result.bitsPerPixel =
                     int(info.bits_per_sample * info.num_color_channels + info.alpha_bits);
+                break;
+            }
+            case JXL_DEC_COLOR_ENCODING: {
+                // A lossy (XYB) picture can be handed out in any colour space: in the one its
+                // file names when it names one (sRGB, Display P3, ...), else in sRGB. A lossless
+                // one comes in its own, whatever is asked.
+                if (!info.uses_original_profile) {
+                    JxlColorEncoding wanted{};
+                    if (JxlDecoderGetColorAsEncodedProfile(decoder.get(), nullptr,
+                                                           JXL_COLOR_PROFILE_TARGET_ORIGINAL,
+                                                           &wanted) != JXL_DEC_SUCCESS) {
+                        JxlColorEncodingSetToSRGB(&wanted, grey ? JXL_TRUE : JXL_FALSE);
+                    }
+                    JxlDecoderSetPreferredColorProfile(decoder.get(), &wanted);
+                }
+                result.iccProfile = dataProfile(decoder.get());
                 break;
             }
             case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {

@@ -5,7 +5,9 @@
 
 #include "TestImages.h"
 #include "components/HeifDecoder.h"
+#include "components/ImageCodecs.h"
 #include "components/JxlDecoder.h"
+#include "components/sandbox/SandboxedDecoder.h"
 
 using namespace lorvane;
 namespace ti = testimages;
@@ -317,12 +319,16 @@ private Q_SLOTS:
         QFETCH(quint32, height);
         QFETCH(qint64, budget);
         // The HEIF image's size lives in its ispe property; declare another there.
+        // heif-enc may store the picture as a coded image and a derived one; every ispe declares
+        // the new size.
         QByteArray heic = sample(QStringLiteral("heic"), ti::quadrants(64, 48)).bytes;
-        const qsizetype ispe = heic.indexOf("ispe");
-        QVERIFY(ispe > 0);
-        for (int i = 0; i < 4; ++i) {
-            heic[ispe + 8 + i] = char(width >> (24 - 8 * i));
-            heic[ispe + 12 + i] = char(height >> (24 - 8 * i));
+        QVERIFY(heic.contains("ispe"));
+        for (qsizetype ispe = heic.indexOf("ispe"); ispe > 0;
+             ispe = heic.indexOf("ispe", ispe + 4)) {
+            for (int i = 0; i < 4; ++i) {
+                heic[ispe + 8 + i] = char(width >> (24 - 8 * i));
+                heic[ispe + 12 + i] = char(height >> (24 - 8 * i));
+            }
         }
         const DecodedImage decoded = DecodeHeif(heic, {}, budget);
         QVERIFY(!decoded.ok());
@@ -402,6 +408,146 @@ private Q_SLOTS:
         QCOMPARE(all.frames[1].size(), QSize(32, 32));
         const DecodedImage reduced = DecodeHeif(heic, QSize(16, 16), kBudget);
         QCOMPARE(reduced.frames.size(), 1);
+    }
+
+    // Through the codec layer: sniffed by content, decoded in the sandboxed helper, named, and
+    // the size read ahead from the header alone (for thumbnails) is the size shown.
+    void codecLayerReadsThemInTheHelper_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("HEIC named .jpg") << "heif-enc" << QStringList{} << "photo.jpg"
+                                         << int(ImageFormat::Heif) << QSize(64, 48);
+        QTest::newRow("AVIF turned by irot")
+            << "avifenc" << QStringList{"--irot", "1"} << "photo.avif" << int(ImageFormat::Avif)
+            << QSize(48, 64);
+        QTest::newRow("JPEG XL") << "cjxl" << QStringList{} << "photo.jxl" << int(ImageFormat::Jxl)
+                                 << QSize(64, 48);
+    }
+    void codecLayerReadsThemInTheHelper() {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, options);
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        QFETCH(QSize, size);
+        QVERIFY(SandboxedDecoder::Shared().Available());
+        const QString input = m_dir.filePath(QStringLiteral("layer.png"));
+        QVERIFY(ti::quadrants(64, 48).save(input));
+        const QString file = m_dir.filePath(name);
+        QFile::remove(file);
+        QVERIFY(!run(tool, options, input, file).isEmpty());
+        const DecodedImage decoded = DecodeImageFile(file);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.reason));
+        QCOMPARE(int(decoded.format), format);
+        QCOMPARE(QByteArray(ImageFormatName(decoded.format)),
+                 QByteArray(format == int(ImageFormat::Heif)   ? "HEIF"
+                            : format == int(ImageFormat::Avif) ? "AVIF"
+                                                               : "JXL"));
+        QCOMPARE(decoded.frames.first().size(), size);
+        QCOMPARE(decoded.bitsPerPixel, 24);
+        QVERIFY(SandboxedDecoder::Shared().HelperPid() > 0);
+        QCOMPARE(ReadShownSize(file), size);
+        // Cut short, the file fails with a reason and the next one still decodes.
+        QFile whole(file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QString cut = m_dir.filePath(QStringLiteral("cut-") + name);
+        QVERIFY(ti::writeFile(cut, whole.readAll().chopped(40)));
+        const DecodedImage damaged = DecodeImageFile(cut);
+        QVERIFY(!damaged.ok());
+        QVERIFY(!damaged.reason.isEmpty());
+        QVERIFY(DecodeImageFile(file).ok());
+    }
+
+    // The size a header declares is checked before the helper is asked.
+    void oversizedHeaderIsRefusedByTheCodecLayer() {
+        QByteArray heic = sample(QStringLiteral("heic"), ti::quadrants(64, 48)).bytes;
+        QVERIFY(heic.contains("ispe"));
+        for (qsizetype ispe = heic.indexOf("ispe"); ispe > 0;
+             ispe = heic.indexOf("ispe", ispe + 4)) {
+            heic[ispe + 8] = 0;
+            heic[ispe + 9] = 0;
+            heic[ispe + 10] = char(0x9C);
+            heic[ispe + 11] = char(0x40);  // 40000
+        }
+        const QString file = m_dir.filePath(QStringLiteral("wide.heic"));
+        QVERIFY(ti::writeFile(file, heic));
+        const DecodedImage decoded = DecodeImageFile(file);
+        QCOMPARE(decoded.reason,
+                 QStringLiteral("The image is too large to open (40000 x 48 pixels)"));
+    }
+
+    // A thumbnail-sized decode asks the helper for the reduced picture, which it takes from the
+    // file's own thumbnail, instead of decoding and sending the whole photo.
+    void reducedDecodeThroughTheHelperUsesTheThumbnail() {
+        const QString input = m_dir.filePath(QStringLiteral("large.png"));
+        QVERIFY(ti::quadrants(640, 480).save(input));
+        const QString file = m_dir.filePath(QStringLiteral("thumbnailed.heic"));
+        QVERIFY(!run(QStringLiteral("heif-enc"), {QStringLiteral("-t"), QStringLiteral("160")},
+                     input, file)
+                     .isEmpty());
+        const DecodedImage reduced = DecodeImageFile(file, QSize(100, 75));
+        QVERIFY2(reduced.ok(), qPrintable(reduced.reason));
+        QCOMPARE(reduced.frames.first().size(), QSize(160, 120));
+    }
+
+    void headersTellSizeAndTurn_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("HEIC") << "heif-enc" << QStringList{} << "heic" << QSize(100, 60) << false;
+        QTest::newRow("AVIF irot 3")
+            << "avifenc" << QStringList{"--irot", "3"} << "avif" << QSize(100, 60) << true;
+        QTest::newRow("JPEG XL, small sizes")
+            << "cjxl" << QStringList{} << "jxl" << QSize(96, 64) << false;
+        QTest::newRow("JPEG XL, odd sizes")
+            << "cjxl" << QStringList{} << "jxl" << QSize(101, 59) << false;
+        QTest::newRow("JPEG XL in its container, lossless")
+            << "cjxl" << QStringList{"-d", "0", "--container=1"} << "jxl" << QSize(100, 60)
+            << false;
+        QTest::newRow("JPEG XL, ratio 16:9")
+            << "cjxl" << QStringList{} << "jxl" << QSize(320, 180) << false;
+    }
+    void headersTellSizeAndTurn() {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, options);
+        QFETCH(QString, suffix);
+        QFETCH(QSize, size);
+        QFETCH(bool, turned);
+        const QByteArray bytes =
+            encoded(tool, ti::quadrants(size.width(), size.height()), options, suffix);
+        QVERIFY(!bytes.isEmpty());
+        const ImageHeader header =
+            suffix == QLatin1String("jxl") ? SniffJxl(bytes) : SniffHeif(bytes);
+        QCOMPARE(header.size, size);
+        QCOMPARE(bool(header.transformation & QImageIOHandler::TransformationRotate90), turned);
+        // Cut to the first few bytes, a header still names the type and claims no size.
+        const ImageHeader cut =
+            suffix == QLatin1String("jxl") ? SniffJxl(bytes.left(12)) : SniffHeif(bytes.left(24));
+        QVERIFY(cut.format != ImageFormat::Unknown);
+    }
+
+    void otherIsoMediaIsNotHeif_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("MP4 video") << QByteArray(
+            "\0\0\0\x18"
+            "ftypisom\0\0\x02\0isomiso2",
+            24);
+        QTest::newRow("QuickTime") << QByteArray(
+            "\0\0\0\x14"
+            "ftypqt  \0\0\0\0qt  ",
+            20);
+        QTest::newRow("no ftyp") << QByteArray(
+            "\0\0\0\x18"
+            "moovheic\0\0\0\0mif1heic",
+            24);
+    }
+    void otherIsoMediaIsNotHeif() {
+        QFETCH(QByteArray, head);
+        QCOMPARE(SniffHeif(head).format, ImageFormat::Unknown);
     }
 
     void jxlAnimationGivesEveryFrame() {

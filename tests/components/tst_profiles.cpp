@@ -1,3 +1,4 @@
+#include <QColorSpace>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -236,6 +237,103 @@ private Q_SLOTS:
         const QImage tagged =
             decoded(QStringLiteral("display-tagged.jpg"), withPieces(jpeg, piecesOf(lstar)));
         QVERIFY(largestDifference(tagged, reference(plain, lstar, display)) <= 2);
+    }
+
+    // Every type that carries a profile: the file made from a plain PNG by the Debian tools,
+    // losslessly, so that its pixels are the PNG's in the profile's colours.
+    void everyTypeHonoursItsProfile_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("fromTagged");
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<int>("tolerance");
+        const QString adobePath =
+            QStringLiteral("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+        const QByteArray adobe = iccFile("compatibleWithAdobeRGB1998.icc");
+        QTest::newRow("PNG iCCP, ImageMagick")
+            << "convert" << QStringList{"-profile", adobePath} << "png" << false << adobe << 2;
+        QTest::newRow("TIFF, ImageMagick")
+            << "convert" << QStringList{"-profile", adobePath} << "tif" << false << adobe << 2;
+        QTest::newRow("WebP ICCP, cwebp") << "cwebp" << QStringList{"-lossless", "-metadata", "icc"}
+                                          << "webp" << true << adobe << 2;
+        QTest::newRow("AVIF ICC, avifenc")
+            << "avifenc" << QStringList{"-l", "--icc", adobePath} << "avif" << false << adobe << 2;
+        QTest::newRow("AVIF nclx Display P3, avifenc")
+            << "avifenc" << QStringList{"-l", "--cicp", "12/13/0"} << "avif" << false
+            << ProfileFromCicp({0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290}, 13) << 2;
+        QTest::newRow("JPEG XL lossless ICC, cjxl")
+            << "cjxl" << QStringList{"-d", "0"} << "jxl" << true << adobe << 2;
+        // 4:4:4 HEVC still rounds through YCbCr.
+        QTest::newRow("HEIC ICC, heif-enc")
+            << "heif-enc" << QStringList{"-L", "-p", "chroma=444"} << "heic" << true << adobe << 3;
+    }
+    void everyTypeHonoursItsProfile() {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, options);
+        QFETCH(QString, suffix);
+        QFETCH(bool, fromTagged);
+        QFETCH(QByteArray, profile);
+        QFETCH(int, tolerance);
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            QFAIL(qPrintable(tool + QStringLiteral(" is not installed (setup.sh installs it)")));
+        }
+        // Smooth colours, which lossless HEVC keeps within a level, and away from sRGB's gamut
+        // edge, where a level's difference before the conversion can make ten after it.
+        QImage picture(48, 32, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                picture.setPixel(x, y, qRgb(110 + x * 2, 150 - y, 100 + x + y));
+            }
+        }
+        const QString plain = write(QStringLiteral("every-plain.png"), ti::encode(picture, "png"));
+        QString input = plain;
+        if (fromTagged) {
+            input = m_dir.filePath(QStringLiteral("every-tagged.png"));
+            QProcess convert;
+            convert.start(
+                QStringLiteral("convert"),
+                {plain, QStringLiteral("-profile"),
+                 QStringLiteral("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc"), input});
+            QVERIFY(convert.waitForFinished(30000));
+            QCOMPARE(convert.exitCode(), 0);
+        }
+        const QString output = m_dir.filePath(QStringLiteral("every.") + suffix);
+        QFile::remove(output);
+        QStringList arguments;
+        if (tool == QLatin1String("convert")) {
+            arguments << input << options << output;
+        } else if (tool == QLatin1String("cwebp") || tool == QLatin1String("heif-enc")) {
+            arguments << options << input << QStringLiteral("-o") << output;
+        } else {
+            arguments << options << input << output;
+        }
+        QProcess process;
+        process.start(tool, arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        const DecodedImage decoded = DecodeImageFile(output);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.reason));
+        QVERIFY(decoded.iccProfile.isEmpty());
+        const QImage expected = reference(picture, profile);
+        QVERIFY(largestDifference(picture, expected) > 10);
+        const int difference = largestDifference(decoded.frames.first(), expected);
+        QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
+    }
+
+    // With a display profile the codec layer converts every type, untagged ones from sRGB, and
+    // names the display's profile as the one the pixels are in.
+    void displayProfileTakesEveryType() {
+        const QByteArray display = iccFile("compatibleWithAdobeRGB1998.icc");
+        const QImage picture = ti::noise(40, 30, 12);
+        const QString png = write(QStringLiteral("display.png"), ti::encode(picture, "png"));
+        ColourConverter::SetOutput(display);
+        const DecodedImage decoded = DecodeImageFile(png);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.reason));
+        QCOMPARE(decoded.iccProfile, display);
+        QVERIFY(largestDifference(decoded.frames.first(), reference(picture, {}, display)) <= 2);
+        // Writers that embed profiles tag the picture with the colours it is now in.
+        QVERIFY(decoded.frames.first().colorSpace().isValid());
     }
 
     void srgbJpegIsLeftAlone() {
