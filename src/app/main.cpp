@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/DesktopServices.h"
+#include "app/DisplayColours.h"
 #include "app/IconTheme.h"
 #include "app/LoadSequence.h"
 #include "app/Startup.h"
@@ -11,6 +12,7 @@
 #include "components/EarlyDecode.h"
 #include "explorer/ExtensionLists.h"
 #include "platform/SingleInstance.h"
+#include "platform/X11DisplayProfile.h"
 
 int main(int argc, char* argv[]) {
     using namespace lorvane;
@@ -27,6 +29,10 @@ int main(int argc, char* argv[]) {
     FileLockSingleInstance instance(QStringLiteral("TallowinLorvane"));
     if (!instance.tryAcquire())
         return 0;
+
+    // Pictures are decoded in the display's colours, the first one included.
+    X11DisplayProfile display;
+    UseDisplayColours(display);
 
     // A photo to show is decoded on the other core while Qt and the windows start. (Qt's own
     // options are not taken out yet; with any of them the text names no file and nothing
