@@ -22,8 +22,10 @@ struct DecodedImage {
     // How a decoder found the frames stored (EXIF, TIFF or a container's orientation): the codec
     // layer turns them once, so what DecodeImageFile returns is always upright (None).
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
-    // The colour profile the file embeds (ICC bytes); empty when it has none or its decoder does
-    // not collect it.
+    // The colour profile the frames' pixels are in (ICC bytes); empty for sRGB. A decoder leaves
+    // here the profile the file embeds (none when it has none or the decoder does not collect
+    // it); the codec layer converts the frames to the display's colours and leaves the display's
+    // profile (empty for an sRGB display).
     QByteArray iccProfile;
     bool ok() const { return reason.isEmpty() && !frames.isEmpty(); }
 };

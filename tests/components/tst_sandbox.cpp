@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -23,8 +24,16 @@ QString helper(const char* name) {
     return QStringLiteral(LORVANE_DECODER_DIR "/") + QLatin1String(name);
 }
 
+// A small file of the format: written by its own handler, or for the types we do not write, the
+// tiny picture the helper warms up with.
 QByteArray sample(ImageFormat format) {
-    return FindHandler(format)->encode(testimages::quadrants(37, 23)).bytes;
+    const FormatHandler* handler = FindHandler(format);
+    if (handler->canEncode()) {
+        return handler->encode(testimages::quadrants(37, 23)).bytes;
+    }
+    QFile file(QStringLiteral(":/lorvane/warmup/tiny.") +
+               QString::fromLatin1(handler->name()).toLower());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 DecodedImage inProcess(const QByteArray& data, ImageFormat format) {
@@ -43,6 +52,9 @@ private Q_SLOTS:
         QTest::newRow("pcx") << int(ImageFormat::Pcx);
         QTest::newRow("wmf") << int(ImageFormat::Wmf);
         QTest::newRow("emf") << int(ImageFormat::Emf);
+        QTest::newRow("heif") << int(ImageFormat::Heif);
+        QTest::newRow("avif") << int(ImageFormat::Avif);
+        QTest::newRow("jxl") << int(ImageFormat::Jxl);
     }
     void samePixelsAsInProcess() {
         QFETCH(int, format);
@@ -68,6 +80,9 @@ private Q_SLOTS:
         QTest::newRow("cut psd") << psd.left(40) << int(ImageFormat::Psd);
         QTest::newRow("garbage emf") << QByteArray(300, 'x') << int(ImageFormat::Emf);
         QTest::newRow("garbage wmf") << QByteArray(300, '\x01') << int(ImageFormat::Wmf);
+        QTest::newRow("cut heif") << sample(ImageFormat::Heif).left(300) << int(ImageFormat::Heif);
+        QTest::newRow("cut avif") << sample(ImageFormat::Avif).left(200) << int(ImageFormat::Avif);
+        QTest::newRow("cut jxl") << sample(ImageFormat::Jxl).left(20) << int(ImageFormat::Jxl);
     }
     void failuresKeepTheirReason() {
         QFETCH(QByteArray, bytes);

@@ -1,6 +1,7 @@
 #include "components/formats/QtImageIO.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QPainter>
 
@@ -82,6 +83,12 @@ DecodedImage DecodeWithQt(const DecodeRequest& request, const QByteArray& qtForm
             bytes += frame.sizeInBytes();
             if (!result.frames.isEmpty() && bytes > maxBytes) {
                 break;
+            }
+            // The profile Qt's reader found (PNG iCCP or gAMA and cHRM, TIFF, WebP), for the
+            // codec layer to convert with; sRGB is no profile.
+            const QColorSpace space = frame.colorSpace();
+            if (result.iccProfile.isEmpty() && space.isValid() && space != QColorSpace::SRgb) {
+                result.iccProfile = space.iccProfile();
             }
             result.frames.append(frame);
             if (reducedDecode || (declared > 0 && result.frames.size() + skip >= declared)) {

@@ -323,7 +323,8 @@ DecodedImage decode(const QByteArray& data, const Request& request, ImageFormat 
         refused.reason = QStringLiteral("Unsupported image format");
         return refused;
     }
-    return DecodeWithHandler(*handler, data);
+    const QSize maxSize(request.maxWidth, request.maxHeight);
+    return DecodeWithHandler(*handler, data, maxSize.isValid() ? maxSize : QSize());
 }
 
 QByteArray readInput(int fd, quint64 size) {
