@@ -107,6 +107,11 @@ void OtherWritersTest::readsWhatOtherProgramsWrite_data() {
         << write("tiles.gif", fs::gifTiles(picture, {16, 16})) << int(ImageFormat::Gif) << 1
         << picture << 0;
 
+    const QImage noise = ti::noise(300, 200);
+    QTest::newRow("gif of tiles, longer than its first 64 KiB")
+        << write("noise-tiles.gif", fs::gifTiles(noise, {16, 16})) << int(ImageFormat::Gif) << 1
+        << noise << 0;
+
     // The map's alpha was dropped, and indices past the map came out black.
     QTest::newRow("tga colour-mapped, 32-bit map")
         << write("mapped.tga", fs::tgaMapped(transparent)) << int(ImageFormat::Tga) << 1

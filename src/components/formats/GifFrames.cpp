@@ -3,16 +3,13 @@
 #include <QList>
 #include <QRect>
 
+#include <algorithm>
+
 #include "components/formats/HeaderBytes.h"
 
 namespace lorvane {
 
 namespace {
-
-struct Frame {
-    QRect rect;
-    int delay = 0;  // hundredths of a second
-};
 
 // Skips a chain of data sub-blocks; the position after its terminator, or -1 past the end.
 qsizetype skipSubBlocks(const HeaderBytes& b, qsizetype pos) {
@@ -26,17 +23,27 @@ qsizetype skipSubBlocks(const HeaderBytes& b, qsizetype pos) {
     return -1;
 }
 
-QList<Frame> framesOf(const HeaderBytes& b) {
-    QList<Frame> frames;
+}  // namespace
+
+GifTiles GifLeadingTiles(const QByteArray& gif) {
+    const HeaderBytes b(gif);
+    GifTiles tiles{0, true};
     if (!b.startsWith(0, "GIF87a") && !b.startsWith(0, "GIF89a")) {
-        return frames;
+        return {1, true};
     }
     qsizetype pos = 13;
     if (b.u8(10) & 0x80) {
         pos += 3 * (qsizetype(2) << (b.u8(10) & 7));
     }
+    QList<QRect> covered;
     int delay = 0;
-    while (pos >= 0 && b.has(pos, 1)) {
+    bool decided = false;
+    while (!decided) {
+        if (pos < 0 || !b.has(pos, 1)) {
+            // The bytes ended before a trailer or a frame that settles it.
+            tiles.known = false;
+            break;
+        }
         const int block = b.u8(pos);
         if (block == 0x21) {                                    // extension
             if (b.u8(pos + 1) == 0xF9 && b.u8(pos + 2) >= 4) {  // graphic control
@@ -45,10 +52,19 @@ QList<Frame> framesOf(const HeaderBytes& b) {
             pos = skipSubBlocks(b, pos + 2);
         } else if (block == 0x2C) {  // image
             if (!b.has(pos, 10)) {
+                tiles.known = false;
                 break;
             }
-            frames.append(
-                {QRect(b.le16(pos + 1), b.le16(pos + 3), b.le16(pos + 5), b.le16(pos + 7)), delay});
+            const QRect rect(b.le16(pos + 1), b.le16(pos + 3), b.le16(pos + 5), b.le16(pos + 7));
+            const bool overlaps =
+                std::any_of(covered.begin(), covered.end(),
+                            [&](const QRect& other) { return other.intersects(rect); });
+            if (rect.isEmpty() || overlaps) {
+                break;
+            }
+            covered.append(rect);
+            ++tiles.count;
+            decided = delay != 0;
             delay = 0;
             qsizetype data = pos + 10;
             if (b.u8(pos + 9) & 0x80) {
@@ -59,29 +75,8 @@ QList<Frame> framesOf(const HeaderBytes& b) {
             break;  // the trailer, or something no GIF holds
         }
     }
-    return frames;
-}
-
-}  // namespace
-
-int GifLeadingTiles(const QByteArray& gif) {
-    const QList<Frame> frames = framesOf(HeaderBytes(gif));
-    QList<QRect> covered;
-    int tiles = 0;
-    for (const Frame& frame : frames) {
-        const bool overlaps = std::any_of(covered.begin(), covered.end(), [&](const QRect& rect) {
-            return rect.intersects(frame.rect);
-        });
-        if (frame.rect.isEmpty() || overlaps) {
-            break;
-        }
-        covered.append(frame.rect);
-        ++tiles;
-        if (frame.delay != 0) {
-            break;
-        }
-    }
-    return std::max(tiles, 1);
+    tiles.count = std::max(tiles.count, 1);
+    return tiles;
 }
 
 }  // namespace lorvane

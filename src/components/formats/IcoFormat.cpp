@@ -41,7 +41,8 @@ struct Entry {
 
 // One entry: a PNG file, or a bitmap with its AND mask.
 Entry decodeEntry(QByteArrayView data, qint64 maxBytes, QString* reason) {
-    const QByteArray bytes = data.toByteArray();
+    // A view of the file's bytes, not a copy.
+    const QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
     const HeaderBytes b(bytes);
     if (IsPngAt(b, 0)) {
         const QSize size = PngSizeAt(b, 0);
