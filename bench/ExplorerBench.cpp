@@ -4,20 +4,29 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QListView>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <optional>
 #include <vector>
 
 #include "BenchUtil.h"
 #include "explorer/ExplorerItemModel.h"
+#include "explorer/ExplorerListView.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/ImageExplore.h"
+#include "explorer/ThumbnailCache.h"
+#include "explorer/ThumbnailMaker.h"
 #include "platform/Prompts.h"
 
 namespace lorvane::bench {
@@ -56,20 +65,21 @@ double median(std::vector<double> values) {
 
 struct ScanTimes {
     int items = 0;
-    int thumbnails = 0;
+    int thumbnails = 0;          // items that got a thumbnail (some may be dropped since)
     double firstThumbnail = -1;  // seconds
     double end = 0;              // seconds
-    qint64 pixelBytes = 0;
+    qint64 pixelBytes = 0;       // the thumbnails held at the end
 };
 
 ScanTimes timeScan(ImageExplore& explore, const QString& folder) {
     ScanTimes times;
     ExplorerItemModel* items = explore.items();
     QElapsedTimer clock;
+    QSet<quint64> made;
     const QMetaObject::Connection filled = QObject::connect(
         items, &QAbstractItemModel::dataChanged, items, [&](const QModelIndex& from) {
             if (items->kindAt(from.row()) == ExplorerItemModel::ItemKind::Thumbnail) {
-                ++times.thumbnails;
+                made.insert(items->idAt(from.row()));
                 if (times.firstThumbnail < 0) {
                     times.firstThumbnail = double(clock.nsecsElapsed()) / 1e9;
                 }
@@ -80,10 +90,55 @@ ScanTimes timeScan(ImageExplore& explore, const QString& folder) {
     times.end = double(clock.nsecsElapsed()) / 1e9;
     QObject::disconnect(filled);
     times.items = items->rowCount();
-    for (int row = 0; row < times.items; ++row) {
-        times.pixelBytes += items->pictureAt(row).sizeInBytes();
-    }
+    times.thumbnails = int(made.size());
+    times.pixelBytes = items->thumbnailBytes();
     return times;
+}
+
+// One visit to a folder by a process of its own (lorvane-bench thumbnails-once).
+struct Visit {
+    double items = 0;
+    double thumbnails = 0;
+    double first = 0;
+    double last = 0;
+    double rssAfter = 0;
+    double pixelBytes = 0;
+    double decoded = 0;
+    double fromCache = 0;
+    double fromExif = 0;
+};
+
+std::optional<Visit> visit(const QString& folder, const QString& cacheHome) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("thumbnails-once"), folder});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        QTextStream(stderr) << "thumbnails-once failed" << Qt::endl;
+        return std::nullopt;
+    }
+    QHash<QString, double> figures;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() >= 2) {
+            figures.insert(QString::fromUtf8(parts.at(0)), parts.at(1).toDouble());
+        }
+    }
+    Visit one;
+    one.items = figures.value(QStringLiteral("once.items"));
+    one.thumbnails = figures.value(QStringLiteral("once.thumbnails"));
+    one.first = figures.value(QStringLiteral("once.first")) / 1000;
+    one.last = figures.value(QStringLiteral("once.last")) / 1000;
+    one.rssAfter = figures.value(QStringLiteral("once.rss_after"));
+    one.pixelBytes = figures.value(QStringLiteral("once.pixel_bytes"));
+    one.decoded = figures.value(QStringLiteral("once.decoded"));
+    one.fromCache = figures.value(QStringLiteral("once.from_cache"));
+    one.fromExif = figures.value(QStringLiteral("once.from_exif"));
+    return one;
 }
 
 bool takeFolder(const QStringList& arguments, const char* usage) {
@@ -111,7 +166,95 @@ std::pair<int, double> scrollThrough(QListView* list) {
     return {pages, pages > 0 ? ms / pages : 0};
 }
 
+// Rows on screen, as the list tells the scan (with its line to spare above and below).
+class RowsOnScreen {
+public:
+    explicit RowsOnScreen(ExplorerListView* list) {
+        QObject::connect(list, &ExplorerListView::visibleRowsChanged, list,
+                         [this](int first, int last) {
+                             m_rows = {first, last};
+                         });
+    }
+    // How many of the rows have their thumbnail (or the broken-image picture), of how many.
+    std::pair<int, int> done(const ExplorerItemModel* items) const {
+        int made = 0;
+        for (int row = m_rows.first; row <= m_rows.second; ++row) {
+            if (items->kindAt(row) == ExplorerItemModel::ItemKind::Thumbnail ||
+                items->kindAt(row) == ExplorerItemModel::ItemKind::Broken) {
+                ++made;
+            }
+        }
+        return {made, m_rows.second - m_rows.first + 1};
+    }
+
+private:
+    std::pair<int, int> m_rows{0, -1};
+};
+
+// Scrolls to the end of the list; ms until the first thumbnail there is painted, and until every
+// item on screen there (and a line to spare above) has its thumbnail painted; -1 when not within
+// 10 s. Events run meanwhile, as they do for a user.
+std::pair<double, double> msToFarEnd(QListView* list, const ExplorerItemModel* items,
+                                     const RowsOnScreen& rows) {
+    QScrollBar* bar = list->verticalScrollBar();
+    QElapsedTimer clock;
+    clock.start();
+    bar->setValue(bar->maximum());
+    list->viewport()->repaint();
+    const int before = rows.done(items).first;
+    double first = -1;
+    for (;;) {
+        const auto [made, wanted] = rows.done(items);
+        if (first < 0 && made > before) {
+            list->viewport()->repaint();
+            first = double(clock.nsecsElapsed()) / 1e6;
+        }
+        if (made == wanted) {
+            list->viewport()->repaint();
+            return {first < 0 ? 0 : first, double(clock.nsecsElapsed()) / 1e6};
+        }
+        if (clock.elapsed() > 10000) {
+            return {first, -1};
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
 }  // namespace
+
+int runThumbnailsOnce(QStringList arguments) {
+    if (!takeFolder(arguments, "thumbnails-once FOLDER")) {
+        return 2;
+    }
+    SilentPrompts prompts;
+    // Where each thumbnail came from, counted as the workers make them.
+    std::array<std::atomic<int>, 4> origins{};
+    const ThumbnailCache cache(ThumbnailCache::DefaultRoot());
+    const double residentBefore = residentMiB();
+    ImageExplore explore(prompts);
+    explore.SetExt(QString(ExplorerExtensions));
+    explore.setThumbnailMaker([&cache, &origins](const QString& path, bool standInWillDo) {
+        Thumbnail thumbnail = MakeThumbnail(path, cache, standInWillDo);
+        ++origins[size_t(thumbnail.origin)];
+        return thumbnail;
+    });
+    const ScanTimes times = timeScan(explore, arguments.first());
+    report(QStringLiteral("once.items"), times.items, QStringLiteral("items"));
+    report(QStringLiteral("once.thumbnails"), times.thumbnails, QStringLiteral("thumbnails"));
+    report(QStringLiteral("once.first"), times.firstThumbnail * 1000, QStringLiteral("ms"));
+    report(QStringLiteral("once.last"), times.end * 1000, QStringLiteral("ms"));
+    report(QStringLiteral("once.rss_before"), residentBefore, QStringLiteral("MiB"));
+    report(QStringLiteral("once.rss_after"), residentMiB(), QStringLiteral("MiB"));
+    report(QStringLiteral("once.pixel_bytes"), double(times.pixelBytes) / (1024 * 1024),
+           QStringLiteral("MiB"));
+    report(QStringLiteral("once.decoded"), origins[size_t(ThumbnailOrigin::Decoded)],
+           QStringLiteral("thumbnails"));
+    report(QStringLiteral("once.from_cache"), origins[size_t(ThumbnailOrigin::Cache)],
+           QStringLiteral("thumbnails"));
+    report(QStringLiteral("once.from_exif"), origins[size_t(ThumbnailOrigin::EmbeddedPreview)],
+           QStringLiteral("thumbnails"));
+    return 0;
+}
 
 int runThumbnails(QStringList arguments) {
     const int runs = takeRuns(arguments, 3);
@@ -119,45 +262,62 @@ int runThumbnails(QStringList arguments) {
         return 2;
     }
     const QString folder = arguments.first();
-    SilentPrompts prompts;
 
-    // The first run is not timed: it reads the files into the page cache and loads the image
-    // plugins. It measures memory instead, from a process that has held no list before.
-    double residentBefore = residentMiB();
-    double residentAfter = 0;
-    ScanTimes last;
+    // Each visit is a process of its own, as a user's second visit after a restart is; the first
+    // of a pair finds the thumbnail cache empty (cold), the second finds it filled (warm). One
+    // untimed visit first reads the files into the page cache and loads the plugins, so "cold"
+    // means an empty thumbnail cache, not a cold disk.
     {
-        ImageExplore explore(prompts);
-        explore.SetExt(QString(ExplorerExtensions));
-        last = timeScan(explore, folder);
-        residentAfter = residentMiB();
+        QTemporaryDir throwaway;
+        if (!visit(folder, throwaway.path())) {
+            return 1;
+        }
     }
-    std::vector<double> firsts;
-    std::vector<double> ends;
+    std::vector<Visit> colds;
+    std::vector<Visit> warms;
     for (int run = 0; run < runs; ++run) {
-        ImageExplore explore(prompts);
-        explore.SetExt(QString(ExplorerExtensions));
-        last = timeScan(explore, folder);
-        firsts.push_back(last.firstThumbnail);
-        ends.push_back(last.end);
+        QTemporaryDir cacheHome;
+        std::optional<Visit> cold = visit(folder, cacheHome.path());
+        std::optional<Visit> warm = visit(folder, cacheHome.path());
+        if (!cold || !warm) {
+            return 1;
+        }
+        colds.push_back(*cold);
+        warms.push_back(*warm);
     }
-    const double end = median(ends);
-    report(QStringLiteral("thumbnails.items"), last.items, QStringLiteral("items"));
-    report(QStringLiteral("thumbnails.count"), last.thumbnails, QStringLiteral("thumbnails"));
-    report(QStringLiteral("thumbnails.first"), median(firsts), QStringLiteral("s"));
-    report(QStringLiteral("thumbnails.last"), end, QStringLiteral("s"));
-    report(QStringLiteral("thumbnails.rate"), end > 0 ? last.thumbnails / end : 0,
-           QStringLiteral("thumbnails/s"));
-    report(QStringLiteral("thumbnails.pixel_bytes"), double(last.pixelBytes) / (1024 * 1024),
-           QStringLiteral("MiB"));
-    report(QStringLiteral("thumbnails.rss_before"), residentBefore, QStringLiteral("MiB"));
-    report(QStringLiteral("thumbnails.rss_after"), residentAfter, QStringLiteral("MiB"));
-    if (last.items > 0) {
-        const double overhead =
-            (residentAfter - residentBefore) * 1024 * 1024 - double(last.pixelBytes);
-        report(QStringLiteral("thumbnails.rss_beyond_pixels_per_item"), overhead / last.items,
-               QStringLiteral("bytes"));
-    }
+    const auto medianOf = [](const std::vector<Visit>& visits, double Visit::*figure) {
+        std::vector<double> values;
+        for (const Visit& one : visits) {
+            values.push_back(one.*figure);
+        }
+        return median(values);
+    };
+    const double coldLast = medianOf(colds, &Visit::last);
+    const double warmLast = medianOf(warms, &Visit::last);
+    const Visit& lastCold = colds.back();
+    const Visit& lastWarm = warms.back();
+    report(QStringLiteral("thumbnails.items"), lastCold.items, QStringLiteral("items"));
+    report(QStringLiteral("thumbnails.cold_first"), medianOf(colds, &Visit::first) * 1000,
+           QStringLiteral("ms"));
+    report(QStringLiteral("thumbnails.cold_last"), coldLast * 1000, QStringLiteral("ms"));
+    report(QStringLiteral("thumbnails.cold_rate"),
+           coldLast > 0 ? lastCold.thumbnails / coldLast : 0, QStringLiteral("thumbnails/s"));
+    report(QStringLiteral("thumbnails.cold_decoded"), lastCold.decoded,
+           QStringLiteral("thumbnails"));
+    report(QStringLiteral("thumbnails.cold_from_exif"), lastCold.fromExif,
+           QStringLiteral("thumbnails"));
+    report(QStringLiteral("thumbnails.cold_rss_after"), lastCold.rssAfter, QStringLiteral("MiB"));
+    report(QStringLiteral("thumbnails.warm_first"), medianOf(warms, &Visit::first) * 1000,
+           QStringLiteral("ms"));
+    report(QStringLiteral("thumbnails.warm_last"), warmLast * 1000, QStringLiteral("ms"));
+    report(QStringLiteral("thumbnails.warm_rate"),
+           warmLast > 0 ? lastWarm.thumbnails / warmLast : 0, QStringLiteral("thumbnails/s"));
+    report(QStringLiteral("thumbnails.warm_from_cache"), lastWarm.fromCache,
+           QStringLiteral("thumbnails"));
+    report(QStringLiteral("thumbnails.warm_rss_after"), lastWarm.rssAfter, QStringLiteral("MiB"));
+    report(QStringLiteral("thumbnails.warm_vs_cold"), warmLast > 0 ? coldLast / warmLast : 0,
+           QStringLiteral("x"));
+    report(QStringLiteral("thumbnails.pixel_bytes"), lastWarm.pixelBytes, QStringLiteral("MiB"));
     return 0;
 }
 
@@ -166,17 +326,22 @@ int runList(QStringList arguments) {
         return 2;
     }
     const QString folder = arguments.first();
+    // A thumbnail cache of its own, empty: the list is measured on a first visit.
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
     SilentPrompts prompts;
     ImageExplore explore(prompts);
     explore.SetExt(QString(ExplorerExtensions));
     explore.resize(1280, 800);
     explore.show();
-    QListView* list = explore.lv();
+    auto* list = static_cast<ExplorerListView*>(explore.lv());
     ExplorerItemModel* items = explore.items();
+    const RowsOnScreen rows(list);
 
     QElapsedTimer clock;
     std::optional<double> shown;
     std::pair<int, double> scrollWhileFilling{0, 0};
+    std::pair<double, double> farEndWhileFilling{-1, -1};
     bool listed = false;
     QObject::connect(items, &QAbstractItemModel::modelReset, items,
                      [&] { listed = items->rowCount() > 0; });
@@ -202,12 +367,30 @@ int runList(QStringList arguments) {
         QTimer::singleShot(0, list, [&] { scrollWhileFilling = scrollThrough(list); });
     };
     list->viewport()->installEventFilter(&watch);
+    // Once every item has its name (the thumbnails still coming), jump to the end of the list,
+    // far from where the scan began.
+    bool farEndAsked = false;
+    QObject::connect(items, &QAbstractItemModel::dataChanged, items, [&] {
+        const int last = items->rowCount() - 1;
+        if (farEndAsked || last < 0 ||
+            items->kindAt(last) == ExplorerItemModel::ItemKind::Placeholder) {
+            return;
+        }
+        farEndAsked = true;
+        QTimer::singleShot(0, list, [&] { farEndWhileFilling = msToFarEnd(list, items, rows); });
+    });
 
     clock.start();
     explore.ExplorePath(folder);
     const double end = double(clock.nsecsElapsed()) / 1e9;
+    const double residentAfterScan = residentMiB();
     list->viewport()->removeEventFilter(&watch);
     const auto scrollFilled = scrollThrough(list);
+    // After the scan most thumbnails are no longer held; those at the end come back from the
+    // disk cache when they come on screen.
+    list->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    const std::pair<double, double> farEndAfterScan = msToFarEnd(list, items, rows);
 
     report(QStringLiteral("list.items"), items->rowCount(), QStringLiteral("items"));
     report(QStringLiteral("list.full_length_shown"), shown.value_or(-1), QStringLiteral("s"));
@@ -216,6 +399,17 @@ int runList(QStringList arguments) {
     report(QStringLiteral("list.pages"), scrollFilled.first, QStringLiteral("pages"));
     report(QStringLiteral("list.scan_end"), end, QStringLiteral("s"));
     report(QStringLiteral("list.scroll_filled"), scrollFilled.second, QStringLiteral("ms/page"));
+    report(QStringLiteral("list.far_end_first_while_filling"), farEndWhileFilling.first,
+           QStringLiteral("ms"));
+    report(QStringLiteral("list.far_end_all_while_filling"), farEndWhileFilling.second,
+           QStringLiteral("ms"));
+    report(QStringLiteral("list.far_end_first_after_scan"), farEndAfterScan.first,
+           QStringLiteral("ms"));
+    report(QStringLiteral("list.far_end_all_after_scan"), farEndAfterScan.second,
+           QStringLiteral("ms"));
+    report(QStringLiteral("list.thumbnail_bytes"), double(items->thumbnailBytes()) / (1024 * 1024),
+           QStringLiteral("MiB"));
+    report(QStringLiteral("list.rss_after_scan"), residentAfterScan, QStringLiteral("MiB"));
     report(QStringLiteral("list.rss"), residentMiB(), QStringLiteral("MiB"));
     return 0;
 }

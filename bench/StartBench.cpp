@@ -12,9 +12,12 @@
 
 #include "BenchUtil.h"
 #include "app/LoadSequence.h"
+#include "app/Startup.h"
 #include "browser/frmMain.h"
 #include "common/FakeServices.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
+#include "explorer/ExtensionLists.h"
 #include "viewer/frmViwer.h"
 
 namespace lorvane::bench {
@@ -69,7 +72,20 @@ private:
     std::optional<double> m_ms;
 };
 
+ImageLoader* g_earlyLoader = nullptr;
+
 }  // namespace
+
+std::unique_ptr<ImageLoader> StartEarlyLoader(const QString& file) {
+    ImageLoader::Options options;
+    options.usesPictureLoader = UsesPictureLoader;
+    auto loader = std::make_unique<ImageLoader>(options);
+    const QString photo = EarlyPhotoPath(file);
+    if (!photo.isEmpty())
+        loader->want(LoadPurpose::OnScreen, {photo});
+    g_earlyLoader = loader.get();
+    return loader;
+}
 
 int runShowOnce(QStringList arguments) {
     // --since NS: the parent's clock when it started this process.
@@ -83,10 +99,12 @@ int runShowOnce(QStringList arguments) {
         return 2;
     FirstPaintWatch firstPaint(since);
     // Services of its own (settings in memory), so that the user's are neither read nor changed.
-    FakeServices fakes;
+    FakeServices fakes(g_earlyLoader);
     frmMain window(fakes.services(), fakes.skin);
-    if (RunLoadSequence(window, arguments.first(), QCoreApplication::applicationDirPath()) !=
-        StartOutcome::ViewerShown)
+    const StartOutcome outcome =
+        RunLoadSequence(window, arguments.first(), QCoreApplication::applicationDirPath());
+    fakes.loader.want(LoadPurpose::OnScreen, {});
+    if (outcome != StartOutcome::ViewerShown)
         return 1;
     window.viewer().imgX().repaint();
     const double settled = double(monotonicNs() - since) / 1e6;

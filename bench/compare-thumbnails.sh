@@ -1,5 +1,7 @@
 #!/bin/sh
 # Thumbnails of one folder of JPEG photos: Lorvane's explorer beside vipsthumbnail and djpeg.
+# Lorvane's figures are a first visit (empty thumbnail cache) and a second one (a new process
+# finding the cache filled); the peers keep no cache, so they are measured once a round.
 #
 #   bench/compare-thumbnails.sh FOLDER [LORVANE_BENCH] [ROUNDS]
 #
@@ -41,15 +43,17 @@ rate() { echo "$count $1 $2" | awk '{ printf "%.2f", $1 / ($3 - $2) }'; }
 # Read every file once so that all three start from the page cache.
 xargs -d '\n' cat < "$work/files" > /dev/null
 
-best_lorvane=0 best_vips=0 best_djpeg=0 first=""
+best_lorvane=0 best_warm=0 best_vips=0 best_djpeg=0 first=""
 better() { echo "$1 $2" | awk '{ print ($1 > $2) ? $1 : $2 }'; }
 i=0
 while [ "$i" -lt "$rounds" ]; do
     i=$((i + 1))
     "$bench" thumbnails "$folder" --runs 1 > "$work/lorvane"
-    r=$(awk '$1 == "thumbnails.rate" { print $2 }' "$work/lorvane")
-    f=$(awk '$1 == "thumbnails.first" { print $2 }' "$work/lorvane")
+    r=$(awk '$1 == "thumbnails.cold_rate" { print $2 }' "$work/lorvane")
+    w=$(awk '$1 == "thumbnails.warm_rate" { print $2 }' "$work/lorvane")
+    f=$(awk '$1 == "thumbnails.cold_first" { print $2 }' "$work/lorvane")
     best_lorvane=$(better "$r" "$best_lorvane")
+    best_warm=$(better "$w" "$best_warm")
     first="$first $f"
 
     rm -rf "$work/out" && mkdir "$work/out"
@@ -66,13 +70,15 @@ while [ "$i" -lt "$rounds" ]; do
     t1=$(now)
     d=$(rate "$t0" "$t1")
     best_djpeg=$(better "$d" "$best_djpeg")
-    echo "round $i: lorvane $r/s (first thumbnail ${f} s), vipsthumbnail $v/s, djpeg -scale 1/8 $d/s" >&2
+    echo "round $i: lorvane $r/s first visit (first thumbnail ${f} ms), $w/s second visit, vipsthumbnail $v/s, djpeg -scale 1/8 $d/s" >&2
 done
 
 echo "compare.files $count files"
 echo "compare.lorvane $best_lorvane thumbnails/s"
+echo "compare.lorvane_second_visit $best_warm thumbnails/s"
 echo "compare.vipsthumbnail $best_vips thumbnails/s"
 echo "compare.djpeg_scale_1_8 $best_djpeg decodes/s"
 echo "compare.lorvane_vs_vipsthumbnail $(echo "$best_lorvane $best_vips" | awk '{ printf "%.2f", $1 / $2 }') x"
 echo "compare.lorvane_vs_djpeg $(echo "$best_lorvane $best_djpeg" | awk '{ printf "%.2f", $1 / $2 }') x"
-echo "compare.first_thumbnail_each_round$first s"
+echo "compare.second_vs_first_visit $(echo "$best_warm $best_lorvane" | awk '{ printf "%.1f", $1 / $2 }') x"
+echo "compare.first_thumbnail_each_round$first ms"

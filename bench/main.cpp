@@ -12,7 +12,7 @@
 #include "PaintBench.h"
 #include "StartBench.h"
 #include "StepBench.h"
-#include "components/EarlyDecode.h"
+#include "components/ImageLoader.h"
 
 namespace {
 
@@ -37,8 +37,12 @@ const Command kCommands[] = {
     {"preview-step",
      "preview-step FOLDER [--steps N] [--pause MS]  browser preview times, item to item", true,
      lorvane::bench::runPreviewStep},
-    {"thumbnails", "thumbnails FOLDER [--runs N]  explorer thumbnails of a folder, memory", true,
-     lorvane::bench::runThumbnails},
+    {"thumbnails",
+     "thumbnails FOLDER [--runs N]  explorer thumbnails of a folder, first and second visit, "
+     "memory",
+     true, lorvane::bench::runThumbnails},
+    {"thumbnails-once", "thumbnails-once FOLDER  (used by thumbnails) one visit in this process",
+     true, lorvane::bench::runThumbnailsOnce},
     {"list", "list FOLDER  explorer list at full length, scrolling through it", true,
      lorvane::bench::runList},
 };
@@ -62,9 +66,10 @@ int main(int argc, char* argv[]) {
         if (qstrcmp(argv[1], command.name) != 0) {
             continue;
         }
+        std::unique_ptr<lorvane::ImageLoader> earlyLoader;
         if (qstrcmp(command.name, "show-once") == 0 && argc >= 3) {
             // As the program does: the photo is decoded while Qt starts.
-            lorvane::StartEarlyDecode(QString::fromLocal8Bit(argv[argc - 1]));
+            earlyLoader = lorvane::bench::StartEarlyLoader(QString::fromLocal8Bit(argv[argc - 1]));
         }
         std::unique_ptr<QCoreApplication> app;
         if (command.needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -79,7 +84,10 @@ int main(int argc, char* argv[]) {
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
         QStringList arguments = QCoreApplication::arguments().mid(2);
-        return command.run(arguments);
+        const int result = command.run(arguments);
+        // Its workers end before the application object.
+        earlyLoader.reset();
+        return result;
     }
     return usage();
 }

@@ -25,7 +25,8 @@ QString FolderPickerOnFirstUse::ShowFileForm(int opType, const QString& sSource)
     return m_form->ShowFileForm(opType, sSource);
 }
 
-DesktopServices::DesktopServices(const QString& programFolder, const QString& programIcon)
+DesktopServices::DesktopServices(const QString& programFolder, const QString& programIcon,
+                                 ImageLoader& loader)
     : m_programFolder(programFolder),
       m_hive(HiveFileRegistry::defaultPath()),
       m_xdg(XdgLocations::fromEnvironment()),
@@ -35,11 +36,13 @@ DesktopServices::DesktopServices(const QString& programFolder, const QString& pr
       m_prompts([this](QWidget* dialog) { m_skin.SkinTopWindow(dialog); }),
       m_desktopShell(m_prompts),
       m_shell(m_desktopShell),
-      m_picker(m_specialFolders, m_skin) {}
+      m_picker(m_specialFolders, m_skin),
+      m_loader(loader) {}
 
 Services DesktopServices::services() {
-    return Services{m_registry,  m_prompts,  m_specialFolders, m_shell,    m_picker,
-                    m_wallpaper, m_launcher, m_printDialogs,   m_notifier, m_programFolder};
+    return Services{m_registry, m_prompts,       m_specialFolders, m_shell,
+                    m_picker,   m_wallpaper,     m_launcher,       m_printDialogs,
+                    m_notifier, m_programFolder, m_loader};
 }
 
 }  // namespace lorvane

@@ -22,6 +22,7 @@
 namespace lorvane {
 
 class frmFile;
+class ImageLoader;
 
 // The destination folder picker as a window of the program is: made on its first use, then only
 // hidden between uses, and gone with the program.
@@ -44,8 +45,8 @@ private:
 class DesktopServices {
 public:
     // `programFolder` holds the program and the files beside it; `programIcon` is the icon the
-    // desktop entry names.
-    DesktopServices(const QString& programFolder, const QString& programIcon);
+    // desktop entry names. The loader is made before the QApplication (see main).
+    DesktopServices(const QString& programFolder, const QString& programIcon, ImageLoader& loader);
 
     Services services();
     Skin& skin() { return m_skin; }
@@ -65,6 +66,7 @@ private:
     XdgWallpaper m_wallpaper;
     XdgLauncher m_launcher;
     QtPrintDialogs m_printDialogs;
+    ImageLoader& m_loader;
 };
 
 }  // namespace lorvane

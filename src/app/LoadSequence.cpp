@@ -1,14 +1,12 @@
 #include "app/LoadSequence.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTimer>
 
 #include "app/Startup.h"
 #include "browser/frmMain.h"
-#include "components/EarlyDecode.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/FolderListing.h"
 #include "explorer/ImageExplore.h"
@@ -55,23 +53,18 @@ StartOutcome RunLoadSequence(frmMain& window, const QString& commandText,
         return StartOutcome::Ended;
 
     if (plan.kind == StartKind::OpenViewer) {
-        // A relative argument is taken from the folder the program was started in; listing
-        // its bare parent ("") would list the root folder instead.
-        const QFileInfo given(FileSystemPath(plan.path));
-        const QString path = given.isRelative() ? given.absoluteFilePath() : plan.path;
+        const QString path = ViewerStartPath(plan);
         const QStringList imagePaths = GetImageList(NormalizedExtList(QString(ExplorerExtensions)),
                                                     ParentFolderOf(path), QStringLiteral("*.*"));
         // A non-image file in a folder without images: nothing to view, so browse instead.
         if (!imagePaths.isEmpty()) {
             window.ShowInViewer(ImageList(imagePaths, FindImageIndex(imagePaths, path)),
                                 /*bCommand=*/true);
-            DiscardEarlyDecode();
             for (int pass = 0; pass < 9; ++pass)
                 QCoreApplication::processEvents();
             return StartOutcome::ViewerShown;
         }
     }
-    DiscardEarlyDecode();
     window.show();
     return StartOutcome::BrowserShown;
 }

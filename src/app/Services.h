@@ -6,6 +6,7 @@ namespace lorvane {
 
 class AssociationNotifier;
 class DestinationPicker;
+class ImageLoader;
 class Launcher;
 class PrintDialogs;
 class Prompts;
@@ -28,6 +29,7 @@ struct Services {
     PrintDialogs& printDialogs;      // the print and page-setup dialogs
     AssociationNotifier& notifier;   // tells the desktop the file associations changed
     QString programFolder;           // the files beside the program: skin, help, update, icons
+    ImageLoader& loader;             // decodes the images every window shows, one pool for all
 };
 
 }  // namespace lorvane

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 
+#include "explorer/ExtensionLists.h"
 #include "explorer/FolderListing.h"
 #include "explorer/WildcardPattern.h"
 
@@ -112,6 +114,27 @@ StartPlan PlanStart(const QString& commandText, const PathTest& pathExists) {
         plan.kind = StartKind::ShowBrowser;
     }
     return plan;
+}
+
+QString ViewerStartPath(const StartPlan& plan) {
+    const QFileInfo given(FileSystemPath(plan.path));
+    return given.isRelative() ? given.absoluteFilePath() : plan.path;
+}
+
+QString EarlyPhotoPath(const QString& commandText, const PathTest& pathExists) {
+    const StartPlan plan = PlanStart(commandText, pathExists);
+    // A file the viewer will not list and show would only hold up the browser.
+    if (plan.kind != StartKind::OpenViewer ||
+        !HasListedExtension(NormalizedExtList(QString(ExplorerExtensions)), plan.path))
+        return {};
+    const QString path = ViewerStartPath(plan);
+    // A FIFO or a device is never opened.
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(3) != QByteArray("\xFF\xD8\xFF", 3))
+        return {};
+    return path;
 }
 
 int FindImageIndex(const QStringList& ImagePaths, const QString& path) {

@@ -62,6 +62,15 @@ QString ParentFolderOf(const QString& text);
 // outside tests.
 StartPlan PlanStart(const QString& commandText, const PathTest& pathExists = IsExistingPath);
 
+// The image the viewer is opened on: the plan's path, made absolute from the folder the program
+// was started in (listing a relative path's bare parent "" would list the root folder instead).
+QString ViewerStartPath(const StartPlan& plan);
+
+// The photo a start opens in the viewer (ViewerStartPath) when it may be decoded before the
+// application object exists: a listed image file whose bytes begin as a JPEG, since our JPEG
+// decoder loads no Qt plug-in. Empty for every other start and file.
+QString EarlyPhotoPath(const QString& commandText, const PathTest& pathExists = IsExistingPath);
+
 // The lowest position whose entry equals path exactly (case-sensitive, whole string); 0 when none
 // does. Only positions a signed 16-bit index can address are searched.
 int FindImageIndex(const QStringList& ImagePaths, const QString& path);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QScopeGuard>
 
 #include <cstdio>
 
@@ -9,7 +10,7 @@
 #include "app/LoadSequence.h"
 #include "app/Startup.h"
 #include "browser/frmMain.h"
-#include "components/EarlyDecode.h"
+#include "components/ImageLoader.h"
 #include "explorer/ExtensionLists.h"
 #include "platform/SingleInstance.h"
 #include "platform/X11DisplayProfile.h"
@@ -34,16 +35,20 @@ int main(int argc, char* argv[]) {
     X11DisplayProfile display;
     UseDisplayColours(display);
 
-    // A photo to show is decoded on the other core while Qt and the windows start. (Qt's own
-    // options are not taken out yet; with any of them the text names no file and nothing
-    // starts early.)
-    const QString earlyText = CommandTextFromArguments(rawArguments);
-    // Only a file the viewer will list and show: an unused decode would hold up the browser.
-    if (PlanStart(earlyText).kind == StartKind::OpenViewer &&
-        HasListedExtension(NormalizedExtList(QString(ExplorerExtensions)), earlyText))
-        StartEarlyDecode(earlyText);
+    // One loader decodes for every window. It is made before Qt starts, so that a photo to show
+    // is its first request and is decoded on the other core while Qt and the windows start.
+    // (Qt's own options are not taken out yet; with any of them the text names no file and
+    // nothing starts early.)
+    ImageLoader::Options loading;
+    loading.usesPictureLoader = UsesPictureLoader;
+    ImageLoader loader(loading);
+    const QString earlyPhoto = EarlyPhotoPath(CommandTextFromArguments(rawArguments));
+    if (!earlyPhoto.isEmpty())
+        loader.want(LoadPurpose::OnScreen, {earlyPhoto});
 
     QApplication app(argc, argv);
+    // A decode still running must not outlive the application object.
+    const auto stopLoader = qScopeGuard([&loader] { loader.stop(); });
     QApplication::setApplicationVersion(QStringLiteral(LORVANE_VERSION_TEXT));
     UseFallbackIconTheme();
     const QString programFolder = QApplication::applicationDirPath();
@@ -52,10 +57,13 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(programIcon));
     QGuiApplication::setDesktopFileName(QStringLiteral("lorvane"));
     // Every service the windows use is chosen here, once.
-    DesktopServices desktop(programFolder, programIcon);
+    DesktopServices desktop(programFolder, programIcon, loader);
     frmMain window(desktop.services(), desktop.skin());
     const QString commandText = CommandTextFromArguments(QApplication::arguments().mid(1));
-    if (RunLoadSequence(window, commandText, programFolder) == StartOutcome::Ended)
+    const StartOutcome outcome = RunLoadSequence(window, commandText, programFolder);
+    // The viewer holds what it shows; an early photo the start did not show is let go.
+    loader.want(LoadPurpose::OnScreen, {});
+    if (outcome == StartOutcome::Ended)
         return 0;
     return QApplication::exec();
 }

@@ -7,14 +7,13 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
+#include <utility>
 
 #include "assoc/ImageTypeAssociations.h"
 #include "assoc/ModAssoc.h"
 #include "browser/FolderTree.h"
-#include "components/ImageCodecs.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
-#include "components/PictureLoader.h"
-#include "explorer/ExtensionLists.h"
 #include "explorer/ImageExplore.h"
 #include "fileops/ExplorerFileOperation.h"
 #include "platform/SpecialFolders.h"
@@ -54,9 +53,7 @@ frmMain::frmMain(const Services& services, Skin& skin, QWidget* parent)
     : QMainWindow(parent),
       m_services(services),
       m_skin(skin),
-      m_fileOperations(services.shell, services.prompts, services.picker),
-      m_previewCache(kPreviewCacheBytes,
-                     [](const QString& path) { return DecodeImageFile(path); }) {
+      m_fileOperations(services.shell, services.prompts, services.picker) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lorvane"));
     buildLayout();
@@ -81,7 +78,9 @@ frmMain::frmMain(const Services& services, Skin& skin, QWidget* parent)
     layoutWindow();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    m_services.loader.withdraw(LoadPurpose::Preview);
+}
 
 void frmMain::AssociateImageTypes() {
     ModAssoc assoc(m_services.registry, m_services.notifier,
@@ -130,16 +129,19 @@ void frmMain::buildLayout() {
     m_ImgX->setBackgroundColour(Qt::white);
     m_ImgX->setMouseTool(ImgX::MouseNone);
     m_ImgX->installEventFilter(this);
-    m_ImgX->document().setDecodeCache(&m_previewCache);
+    // Images decoded ahead come with a screen-sized copy (see frmViwer).
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        m_previewCache.setPreviewSize(screen->size() * screen->devicePixelRatio());
-    connect(m_ImgX, &ImgX::Painted, this, [this] {
-        if (m_previewPrefetchPending && m_imageExplore->StopScan()) {
-            m_previewPrefetchPending = false;
-            prefetchPreviewNeighbours();
-        }
+        m_services.loader.setDisplaySize(screen->size() * screen->devicePixelRatio());
+    // The preview has been painted: its neighbours may be decoded now.
+    connect(m_ImgX, &ImgX::Painted, this, [this] { m_services.loader.settle(); });
+    connect(&m_services.loader, &ImageLoader::waitFinished, this, [this] {
+        if (const std::optional<QString> pending = std::exchange(m_pendingPreview, std::nullopt))
+            ShowPreview(*pending);
     });
     m_imageExplore = new ImageExplore(m_services.prompts, m_Splitter1);
+    // The thumbnails are made by the program's one loader: those on screen before the preview's
+    // neighbours, the others after them.
+    m_imageExplore->setLoader(&m_services.loader);
     m_imageExplore->setObjectName(QStringLiteral("ImageExplore1"));
     m_Splitter1->addWidget(m_ImgX);
     m_Splitter1->addWidget(m_imageExplore);
@@ -260,72 +262,72 @@ void frmMain::onTreeClick() {
     const QString path = m_TV1->path();
     if (path.isEmpty())
         return;
-    m_imageExplore->ExplorePath(path);
+    explore(path);
     m_FollowSelection = true;
 }
 
 void frmMain::onFolderNotification() {
     const QString path = m_TV1->path();
     if (!path.isEmpty())
-        m_imageExplore->ExplorePath(path);
+        explore(path);
 }
 
 void frmMain::onRootSelected() {
-    m_imageExplore->ExplorePath(SpecialFolderPath(SpecialFolders::kDesktop));
+    explore(SpecialFolderPath(SpecialFolders::kDesktop));
 }
 
 void frmMain::ShowPreview(const QString& path) {
     ImageDocument& document = m_ImgX->document();
     if (path.isEmpty() || QFileInfo(path).isDir()) {
+        m_pendingPreview.reset();
+        m_previewedPath.clear();
         document.Clear();
+        m_services.loader.withdraw(LoadPurpose::Preview);
         return;
     }
-    if (UsesPictureLoader(path)) {
-        // The picture comes without its source path, so the viewer cannot be opened on it.
-        const PictureResult result = LoadPicture(path);
-        if (!result.ok()) {
-            document.Clear();
-            return;
-        }
-        document.LoadFromPicture(result.picture, QString());
-    } else if (!document.LoadFile(path)) {
-        document.Clear();
+    // The viewer is waiting for its image (this report came from a timer or the folder
+    // watcher meanwhile): the preview follows once the viewer has it.
+    if (m_services.loader.isWaiting()) {
+        m_pendingPreview = path;
         return;
-    } else {
-        m_previewPrefetchPending = true;
     }
-    m_ImgX->setMouseTool(ImgX::MouseNone);
+    m_pendingPreview.reset();
+    m_previewedPath = path;
+    // A file that cannot be read leaves the preview empty, without a message. A picture-loader
+    // file comes without its source path, so the viewer cannot be opened on it.
+    const bool shown = document.Load(m_services.loader.load(path, LoadPurpose::Preview)).ok;
+    wantPreviewNeighbours(path);
+    if (shown)
+        m_ImgX->setMouseTool(ImgX::MouseNone);
 }
 
-void frmMain::prefetchPreviewNeighbours() {
+void frmMain::explore(const QString& path) {
+    m_imageExplore->ExplorePath(path);
+    // The first item is previewed as soon as it has its name, before the list has the others:
+    // its neighbours are known only now.
+    if (!m_previewedPath.isEmpty())
+        wantPreviewNeighbours(m_previewedPath);
+}
+
+void frmMain::wantPreviewNeighbours(const QString& path) {
     const QStringList& images = m_imageExplore->ImagePaths();
-    const qsizetype at = images.indexOf(m_ImgX->document().FileName());
-    if (at < 0)
-        return;
+    const qsizetype at = images.indexOf(path);
     QStringList wanted;
     for (const qsizetype neighbour : {at + 1, at - 1}) {
-        if (neighbour >= 0 && neighbour < images.size() && !UsesPictureLoader(images.at(neighbour)))
+        if (at >= 0 && neighbour >= 0 && neighbour < images.size())
             wanted.append(images.at(neighbour));
     }
-    m_previewCache.prefetch(wanted);
+    // The loader starts them once the preview has been painted.
+    m_services.loader.want(LoadPurpose::Preview, wanted);
 }
 
 void frmMain::CopyItemImage(const QString& path) {
     if (path.isEmpty() || QFileInfo(path).isDir())
         return;
-    QImage image;
-    if (UsesPictureLoader(path)) {
-        const PictureResult result = LoadPicture(path);
-        if (!result.ok())
-            return;
-        image = result.picture;
-    } else {
-        ImageDocument document;
-        if (!document.LoadFile(path))
-            return;
-        image = document.activeImage();
-    }
-    QGuiApplication::clipboard()->setImage(image);
+    const LoadedImage image = m_services.loader.decodeNow(path);
+    if (!image.ok())
+        return;
+    QGuiApplication::clipboard()->setImage(image.image->frames.first());
 }
 
 void frmMain::PreviewZoomIn() {
@@ -365,7 +367,7 @@ void frmMain::OpenPreviewInViewer() {
 void frmMain::OpenItem(const QStringList& ImagePaths, int Index, const QString& sFolderPath) {
     if (!sFolderPath.isEmpty()) {
         m_TV1->setPath(sFolderPath);
-        m_imageExplore->ExplorePath(m_TV1->path());
+        explore(m_TV1->path());
         return;
     }
     const ImageList list(ImagePaths, Index);
@@ -378,6 +380,9 @@ void frmMain::OpenItem(const QStringList& ImagePaths, int Index, const QString& 
 
 void frmMain::ShowInViewer(const ImageList& list, std::optional<bool> bCommand) {
     hide();
+    // The preview's image stays in the window; what was decoded ahead of it makes room for the
+    // viewer's.
+    m_services.loader.want(LoadPurpose::Preview, {});
     try {
         frmViwer& shown = viewer();
         if (bCommand)
@@ -448,7 +453,7 @@ void frmMain::CheckPath(const QString& s) {
     if (folder + QLatin1Char('/') == m_TV1->path())
         return;
     m_TV1->setPath(folder);
-    m_imageExplore->ExplorePath(m_TV1->path());
+    explore(m_TV1->path());
     m_imageExplore->SetSelectedFocus(s);
     // The selection is not reported, but the preview (and the buttons that act on it) must
     // show the image selected, not whichever item the scan reported last.

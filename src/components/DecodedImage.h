@@ -16,7 +16,7 @@ struct DecodedImage {
     ImageFormat format = ImageFormat::Unknown;
     int bitsPerPixel = 0;  // the file's depth, not the in-memory one
     QString reason;        // empty on success
-    // Frame 0 reduced to cover the screen, made ahead of time by the decode cache so that the first
+    // Frame 0 reduced to cover the screen, made ahead of time by the image loader so that the first
     // paint of a large image costs no full-image scale on the UI thread. Null when not made.
     QImage preview;
     // How a decoder found the frames stored (EXIF, TIFF or a container's orientation): the codec

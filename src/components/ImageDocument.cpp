@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-#include "components/DecodeCache.h"
-#include "components/EarlyDecode.h"
 #include "components/ImageCodecs.h"
 #include "components/ImageLoader.h"
 
@@ -17,15 +15,7 @@ ImageDocument::ImageDocument(QObject* parent) : QObject(parent) {}
 ImageDocument::~ImageDocument() = default;
 
 LoadResult ImageDocument::LoadFile(const QString& path) {
-    // The photo named on the command line may already be decoded, or be under way.
-    std::shared_ptr<const DecodedImage> decoded = TakeEarlyDecode(path);
-    if (!decoded && m_cache != nullptr) {
-        decoded = m_cache->take(path);
-    }
-    if (!decoded) {
-        decoded = std::make_shared<const DecodedImage>(DecodeImageFile(path));
-    }
-    return adopt(path, *decoded);
+    return adopt(path, DecodeImageFile(path));
 }
 
 LoadResult ImageDocument::Load(const LoadedImage& loaded) {

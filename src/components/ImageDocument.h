@@ -10,7 +10,6 @@
 
 namespace lorvane {
 
-class DecodeCache;
 struct DecodedImage;
 struct LoadedImage;
 
@@ -24,7 +23,7 @@ struct LoadResult {
 
 // The imaging control's document: the images (pages, frames) of one file, the active one, and
 // what is known of the source. No widget: the explorer uses it alone for thumbnails, the display
-// widget ImgX shows one. UI thread only (decoding itself may run elsewhere, see DecodeCache).
+// widget ImgX shows one. UI thread only (decoding itself may run elsewhere, see ImageLoader).
 class ImageDocument : public QObject {
     Q_OBJECT
 
@@ -32,13 +31,12 @@ public:
     explicit ImageDocument(QObject* parent = nullptr);
     ~ImageDocument() override;
 
-    // FileIO.LoadFile: the file's images replace the document's; image 0 becomes active.
-    // Uses the decode cache when one is set and holds the file (decoded ahead of time).
+    // FileIO.LoadFile: the file's images replace the document's; image 0 becomes active. The
+    // file is decoded here, on this thread (the windows load through the ImageLoader instead).
     LoadResult LoadFile(const QString& path);
     // FileIO.LoadFromPicture: one picture decoded elsewhere (the platform picture loader).
     // sourcePath is remembered as FileName when given.
     void LoadFromPicture(const QImage& picture, const QString& sourcePath = {});
-    void setDecodeCache(DecodeCache* cache) { m_cache = cache; }
     // What the image loader made of a file: the file's images with its name, or the picture
     // loader's one picture without a name (as LoadFromPicture). A failure empties the document;
     // a Busy answer (nothing loaded) leaves it as it is.
@@ -65,7 +63,7 @@ public:
     // Turns the active image a quarter; +90 is clockwise on screen, -90 anticlockwise.
     void Rotate(double degrees);
 
-    // The active image reduced to fit the screen, when the decode cache made one; null otherwise
+    // The active image reduced to fit the screen, when the loader made one; null otherwise
     // (and after anything changed the pixels).
     const QImage& displayPreview() const { return m_preview; }
 
@@ -89,7 +87,6 @@ private:
     QString m_fileName;
     ImageFormat m_format = ImageFormat::Unknown;
     int m_bitsPerPixel = 0;
-    DecodeCache* m_cache = nullptr;
 };
 
 }  // namespace lorvane

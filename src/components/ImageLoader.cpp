@@ -92,6 +92,7 @@ struct ImageLoader::Shared {
 
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable finished;  // a job became Done
     std::map<QueueKey, JobPtr> queue;
     int holdFrom = INT_MAX;  // purposes of this rank and after do not start
     bool stopping = false;
@@ -104,7 +105,10 @@ struct ImageLoader::Shared {
     void enqueueLocked(const JobPtr& job) {
         job->state = Job::State::Queued;
         queue.emplace(QueueKey{rankOf(job->purpose), job->id}, job);
-        wake.notify_one();
+        // A job held back until the shown image is painted wakes nobody: settle() will.
+        if (rankOf(job->purpose) < holdFrom) {
+            wake.notify_one();
+        }
     }
 
     // Takes a waiting job out of the queue; false when it is no longer waiting.
@@ -122,6 +126,7 @@ struct ImageLoader::Shared {
         job->result = std::move(result);
         job->state = Job::State::Done;
         done.append(job);
+        finished.notify_all();
         postDrainLocked();
     }
 
@@ -413,8 +418,12 @@ LoadedImage ImageLoader::Private::awaitOrRun(const JobPtr& job, LoadPurpose purp
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         waitLoop = nullptr;
         awaited.reset();
+        QMetaObject::invokeMethod(
+            q, [loader = q] { Q_EMIT loader->waitFinished(); }, Qt::QueuedConnection);
     }
-    const std::lock_guard lock(shared->mutex);
+    // The event loop also ends when the application quits; the decode is then waited for here.
+    std::unique_lock lock(shared->mutex);
+    shared->finished.wait(lock, [&job] { return job->state == Job::State::Done; });
     return job->result;
 }
 
@@ -523,6 +532,16 @@ bool ImageLoader::isWaiting() const {
     return d->waitLoop != nullptr;
 }
 
+LoadedImage ImageLoader::decodeNow(const QString& path) {
+    d->attach();
+    const qsizetype index = d->indexOf(path);
+    if (index >= 0 && d->entries.at(index).hasResult &&
+        d->entries.at(index).stamp == StampOf(path)) {
+        return d->entries.at(index).result;
+    }
+    return d->runHere(path, LoadPurpose::OnScreen);
+}
+
 void ImageLoader::want(LoadPurpose purpose, const QStringList& paths) {
     d->attach();
     QStringList wanted;
@@ -572,6 +591,11 @@ void ImageLoader::want(LoadPurpose purpose, const QStringList& paths) {
     d->enforceCap();
 }
 
+void ImageLoader::withdraw(LoadPurpose purpose) {
+    d->shown[rankOf(purpose)].clear();
+    want(purpose, {});
+}
+
 ImageLoader::Ticket ImageLoader::request(Request request) {
     d->attach();
     JobPtr job = d->makeJob(request.path, request.purpose);
@@ -609,8 +633,11 @@ void ImageLoader::settle() {
     d->attach();
     d->settleFallback.stop();
     const std::lock_guard lock(d->shared->mutex);
-    d->shared->holdFrom = INT_MAX;
-    d->shared->wake.notify_all();
+    // Every paint of a window settles: most find nothing held back.
+    if (d->shared->holdFrom != INT_MAX) {
+        d->shared->holdFrom = INT_MAX;
+        d->shared->wake.notify_all();
+    }
 }
 
 void ImageLoader::setDisplaySize(QSize size) {

@@ -58,7 +58,8 @@ struct LoadedImage {
 // - want() names the files to decode ahead for a purpose (neighbours), replacing what that
 //   purpose wanted before, so that moving on drops what is no longer wanted;
 // - request() is any other decode (thumbnails: a reduced size, a post-step run on the worker),
-//   answered by loaded() with its ticket; cancel() and setPurpose() act on waiting requests.
+//   answered by loaded() with its ticket; cancel() and setPurpose() act on waiting requests. A
+//   request may bring a decoder of its own (a thumbnail cache on disk).
 //
 // A file just put on screen is painted before anything less urgent starts: after load() for the
 // viewer (or the preview), the pool starts nothing of that purpose or below until settle() (the
@@ -116,11 +117,17 @@ public:
     // While one load() waits, isWaiting() is true and every other load() returns Busy at once.
     LoadedImage load(const QString& path, LoadPurpose purpose);
     bool isWaiting() const;
+    // The file decoded on this thread now (or taken from what is held), routed as load() routes
+    // it, without changing what is shown, wished for or held: a one-off use such as a copy to
+    // the clipboard.
+    LoadedImage decodeNow(const QString& path);
 
     // The files to decode ahead for `purpose`, most wanted first, replacing the list it gave
     // before: decodes not started of files no longer wanted are dropped, and held files that no
     // purpose wants or shows are let go. An empty list withdraws the purpose's wishes.
     void want(LoadPurpose purpose, const QStringList& paths);
+    // The window showing `purpose` is gone or hidden: its wishes and the file it shows are let go.
+    void withdraw(LoadPurpose purpose);
 
     // A decode answered by loaded() with the returned ticket, on this thread, unless cancelled
     // first. Nothing is held for it.
@@ -152,8 +159,11 @@ public:
 
 Q_SIGNALS:
     void loaded(lorvane::ImageLoader::Ticket ticket, const lorvane::LoadedImage& image);
-    // A decode wished for by want() ended (also when its result was then let go).
+    // A decode wished for by want() ended on a worker (also when its result was then let go).
     void decoded(const QString& path);
+    // A wait in load() is over (posted, so that it comes after the load's caller has finished):
+    // what was turned away as Busy may be asked for again.
+    void waitFinished();
 
 private:
     struct Shared;

@@ -180,7 +180,7 @@ const QPixmap& ImgX::reducedCopy(QSize size) {
         (m_reducedSmooth == m_antiAlias || m_sharpenPending)) {
         return m_reduced;
     }
-    // The screen-sized copy made by the decode cache is a far cheaper source than the full image
+    // The screen-sized copy made by the image loader is a far cheaper source than the full image
     // whenever it is large enough.
     const QImage& preview = m_document->displayPreview();
     const bool previewServes =

@@ -63,6 +63,8 @@ void ExplorerItemModel::clear() {
 quint64 ExplorerItemModel::resetToPlaceholders(int count) {
     beginResetModel();
     m_items.clear();
+    m_held.clear();
+    m_heldBytes = 0;
     m_items.resize(std::max(0, count));
     const quint64 first = m_nextId;
     for (Item& item : m_items) {
@@ -82,13 +84,65 @@ void ExplorerItemModel::fill(int row, ItemKind kind, const QString& path, QImage
     if (item.path != path || IsImageKind(item.kind) != IsImageKind(kind)) {
         m_imagePathsValid = false;
     }
+    forget(item);
     item.path = path;
     item.name = NameOf(path);
     item.picture = std::move(picture);
     item.reason = std::move(reason);
     item.kind = kind;
+    if (!item.picture.isNull()) {
+        if (isShownRow(row)) {
+            item.shownAt = m_clock;
+        }
+        m_held.insert(keyOf(item));
+        m_heldBytes += item.picture.sizeInBytes();
+    }
     const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed);
+    keepWithinBudget();
+}
+
+void ExplorerItemModel::forget(const Item& item) {
+    if (!item.picture.isNull() && m_held.erase(keyOf(item)) > 0) {
+        m_heldBytes -= item.picture.sizeInBytes();
+    }
+}
+
+void ExplorerItemModel::keepWithinBudget() {
+    while (m_heldBytes > m_budget && !m_held.empty()) {
+        const int row = rowOf(~m_held.begin()->second);
+        if (row < 0 || isShownRow(row)) {
+            // Everything left is on screen (or the books are wrong): keep it.
+            return;
+        }
+        Item& item = m_items[row];
+        forget(item);
+        item.picture = QImage();
+        item.kind = ItemKind::Image;
+        const QModelIndex changed = index(row);
+        Q_EMIT dataChanged(changed, changed);
+    }
+}
+
+void ExplorerItemModel::setThumbnailBudget(qint64 bytes) {
+    m_budget = bytes;
+    keepWithinBudget();
+}
+
+void ExplorerItemModel::markShown(int first, int last) {
+    m_firstShown = std::max(0, first);
+    m_lastShown = std::min(last, int(m_items.size()) - 1);
+    ++m_clock;
+    for (int row = m_firstShown; row <= m_lastShown; ++row) {
+        Item& item = m_items[row];
+        if (!item.picture.isNull()) {
+            m_held.erase(keyOf(item));
+            item.shownAt = m_clock;
+            m_held.insert(keyOf(item));
+        } else {
+            item.shownAt = m_clock;
+        }
+    }
 }
 
 void ExplorerItemModel::fillFolder(int row, const QString& path) {
@@ -112,6 +166,7 @@ void ExplorerItemModel::removeItem(int row) {
         return;
     }
     beginRemoveRows({}, row, row);
+    forget(m_items.at(row));
     m_items.removeAt(row);
     m_imagePathsValid = false;
     endRemoveRows();

@@ -114,7 +114,7 @@ ExplorerScan::Outcome ExplorerScan::run(const QString& extList, const QString& p
         const quint64 id = firstId + quint64(i);
         m_pending.insert(id);
         (i >= m_firstVisible && i <= lastVisible ? onScreen : others)
-            .push_back(ThumbnailQueue::Request{id, entries.at(i).path, true});
+            .push_back(ThumbnailQueue::Request{id, entries.at(i).path, true, false});
     }
     m_queue->request(onScreen, ThumbnailQueue::Priority::Visible);
     m_queue->request(others, ThumbnailQueue::Priority::Other);
@@ -209,7 +209,7 @@ void ExplorerScan::onMade(quint64 id, const QString& path, const Thumbnail& thum
         // answer of its priority, so the screen fills with stand-ins first.
         const bool visible = row >= m_firstVisible && row <= m_lastVisible;
         m_queue->request(
-            {ThumbnailQueue::Request{id, path, false}},
+            {ThumbnailQueue::Request{id, path, false, !m_pending.contains(id)}},
             visible ? ThumbnailQueue::Priority::Visible : ThumbnailQueue::Priority::Other);
         if (m_model->kindAt(row) == ExplorerItemModel::ItemKind::Image &&
             m_model->pathAt(row) == path) {
@@ -268,11 +268,13 @@ void ExplorerScan::renameItem(int row, const QString& newPath) {
         return;
     }
     m_model->renameItem(row, newPath);
-    if (m_model->kindAt(row) == ExplorerItemModel::ItemKind::Image) {
+    const quint64 id = m_model->idAt(row);
+    const bool visible = row >= m_firstVisible && row <= m_lastVisible;
+    if (m_model->kindAt(row) == ExplorerItemModel::ItemKind::Image &&
+        (visible || m_pending.contains(id))) {
         // Whatever is being made for the old path is dropped when it comes.
-        const bool visible = row >= m_firstVisible && row <= m_lastVisible;
         m_queue->request(
-            {ThumbnailQueue::Request{m_model->idAt(row), newPath}},
+            {ThumbnailQueue::Request{id, newPath, true, !m_pending.contains(id)}},
             visible ? ThumbnailQueue::Priority::Visible : ThumbnailQueue::Priority::Other);
     }
 }
@@ -280,6 +282,7 @@ void ExplorerScan::renameItem(int row, const QString& newPath) {
 void ExplorerScan::setVisibleRows(int first, int last) {
     m_firstVisible = std::max(0, first);
     m_lastVisible = last;
+    m_model->markShown(m_firstVisible, m_lastVisible);
     prioritiseVisible();
 }
 
@@ -287,12 +290,20 @@ void ExplorerScan::prioritiseVisible() {
     QList<ThumbnailQueue::Request> visible;
     const int last = std::min(m_lastVisible, m_model->rowCount() - 1);
     for (int row = m_firstVisible; row <= last; ++row) {
-        // Placeholders and images without their picture were asked for under their ids already;
-        // the queue moves those still waiting to the front.
-        const ExplorerItemModel::ItemKind kind = m_model->kindAt(row);
-        if (kind == ExplorerItemModel::ItemKind::Placeholder ||
-            kind == ExplorerItemModel::ItemKind::Image) {
-            visible.push_back(ThumbnailQueue::Request{m_model->idAt(row), QString(), true});
+        // Placeholders and images still to be made this run were asked for under their ids
+        // already: the queue moves them to the front. An image whose thumbnail was dropped to
+        // keep within the memory budget is read back, wanted only while it stays on screen.
+        const quint64 id = m_model->idAt(row);
+        switch (m_model->kindAt(row)) {
+            case ExplorerItemModel::ItemKind::Placeholder:
+                visible.push_back(ThumbnailQueue::Request{id, QString(), true, false});
+                break;
+            case ExplorerItemModel::ItemKind::Image:
+                visible.push_back(ThumbnailQueue::Request{id, m_model->pathAt(row), true,
+                                                          !m_pending.contains(id)});
+                break;
+            default:
+                break;
         }
     }
     m_queue->prioritise(visible);

@@ -1,5 +1,6 @@
 #include "explorer/ThumbnailMaker.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -7,6 +8,7 @@
 
 #include "components/ImageCodecs.h"
 #include "components/PictureLoader.h"
+#include "explorer/ExifPreview.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/ThumbnailCache.h"
 #include "explorer/ThumbnailGeometry.h"
@@ -75,6 +77,19 @@ Thumbnail pictureLoaderThumbnailOf(const QString& path) {
     return thumbnail;
 }
 
+QByteArray fileHead(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    // A JPEG's head only; anything else is not read further.
+    QByteArray head = file.read(3);
+    if (head != QByteArrayView("\xFF\xD8\xFF", 3)) {
+        return {};
+    }
+    return head + file.read(kJpegHeadBytes - head.size());
+}
+
 Thumbnail cellOf(const QImage& copy, QSize originalSize, ThumbnailOrigin origin) {
     Thumbnail thumbnail;
     thumbnail.origin = origin;
@@ -82,6 +97,27 @@ Thumbnail cellOf(const QImage& copy, QSize originalSize, ThumbnailOrigin origin)
     if (thumbnail.picture.isNull()) {
         thumbnail.reason = QStringLiteral("The image has no pixels");
     }
+    return thumbnail;
+}
+
+// The cell decoded straight from the file, at the least size the decoder can give for it.
+// shown: the picture's size from its header (invalid when the header does not tell); the
+// geometry depends on the full size, which a reduced decode no longer shows exactly.
+Thumbnail decodedCell(const QString& path, QSize shown) {
+    ThumbnailGeometry geometry = ThumbnailGeometryFor(shown);
+    DecodedImage decoded =
+        DecodeImageFile(path, geometry.scaledSize.isEmpty() ? QSize() : geometry.scaledSize);
+    if (!decoded.ok()) {
+        return failed(path, decoded.reason);
+    }
+    const QImage& frame = decoded.frames.first();
+    shown = ShownSize(shown, frame.size());
+    geometry = ThumbnailGeometryFor(shown);
+    if (geometry.scaledSize.isEmpty()) {
+        return failed(path, QStringLiteral("The image has no pixels"));
+    }
+    Thumbnail thumbnail;
+    thumbnail.picture = composed(frame, geometry);
     return thumbnail;
 }
 
@@ -115,24 +151,7 @@ Thumbnail MakeThumbnail(const QString& path) {
     if (UsesPictureLoader(path)) {
         return pictureLoaderThumbnailOf(path);
     }
-
-    // The geometry depends on the full size, which a reduced decode no longer shows exactly.
-    QSize shown = ReadShownSize(path);
-    ThumbnailGeometry geometry = ThumbnailGeometryFor(shown);
-    DecodedImage decoded =
-        DecodeImageFile(path, geometry.scaledSize.isEmpty() ? QSize() : geometry.scaledSize);
-    if (!decoded.ok()) {
-        return failed(path, decoded.reason);
-    }
-    const QImage& frame = decoded.frames.first();
-    shown = ShownSize(shown, frame.size());
-    geometry = ThumbnailGeometryFor(shown);
-    if (geometry.scaledSize.isEmpty()) {
-        return failed(path, QStringLiteral("The image has no pixels"));
-    }
-    Thumbnail thumbnail;
-    thumbnail.picture = composed(frame, geometry);
-    return thumbnail;
+    return decodedCell(path, ReadShownSize(path));
 }
 
 Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool standInWillDo) {
@@ -159,6 +178,22 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool s
             reason->isEmpty() ? QStringLiteral("The file could not be read as an image") : *reason;
         return thumbnail;
     }
+    // A camera's own preview, when it is good enough, costs a fraction of a millisecond against
+    // tens for the decode. It stays out of the cache: it is smaller than the cache's thumbnails.
+    if (const QImage cell = CellFromExifPreview(ReadJpegHead(fileHead(path))); !cell.isNull()) {
+        Thumbnail thumbnail;
+        thumbnail.origin = ThumbnailOrigin::EmbeddedPreview;
+        thumbnail.picture = cell;
+        return thumbnail;
+    }
+    QSize shown = ReadShownSize(path);
+    if (shown.isValid() && qint64(shown.width()) * shown.height() < kCachedFromPixels) {
+        Thumbnail thumbnail = decodedCell(path, shown);
+        if (!thumbnail.ok() && !thumbnail.vanished) {
+            cache.storeFailure(*original, thumbnail.reason);
+        }
+        return thumbnail;
+    }
     if (standInWillDo) {
         const ThumbnailCache::Found normal = cache.findNormal(*original);
         if (!normal.image.isNull()) {
@@ -170,7 +205,6 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool s
         }
     }
 
-    QSize shown = ReadShownSize(path);
     DecodedImage decoded = DecodeImageFile(path, LargeThumbnailSize(shown));
     if (!decoded.ok()) {
         Thumbnail thumbnail = failed(path, decoded.reason);

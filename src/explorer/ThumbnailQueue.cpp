@@ -1,5 +1,7 @@
 #include "explorer/ThumbnailQueue.h"
 
+#include <utility>
+
 namespace lorvane {
 
 namespace {
@@ -33,6 +35,7 @@ void ThumbnailQueue::ask(const Request& request, Priority priority) {
     Entry entry;
     entry.path = request.path;
     entry.priority = priority;
+    entry.onlyWhileVisible = request.onlyWhileVisible;
     entry.result = std::make_shared<Thumbnail>();
     ImageLoader::Request asked{request.path, PurposeOf(priority), {}, {}, {}};
     // The whole thumbnail is made in place of the loader's decode: a cached one needs none.
@@ -84,13 +87,18 @@ void ThumbnailQueue::prioritise(const QList<Request>& visible) {
     for (const Request& request : visible) {
         onScreen.insert(request.id);
     }
-    for (const quint64 id : std::as_const(m_visible)) {
+    const QSet<quint64> wasOnScreen = std::exchange(m_visible, {});
+    for (const quint64 id : wasOnScreen) {
         const auto asked = m_entries.find(id);
-        if (!onScreen.contains(id) && asked != m_entries.end()) {
+        if (onScreen.contains(id) || asked == m_entries.end()) {
+            continue;
+        }
+        if (asked->onlyWhileVisible) {
+            cancel(id);
+        } else {
             move(*asked, Priority::Other);
         }
     }
-    m_visible.clear();
     for (const Request& request : visible) {
         const auto asked = m_entries.find(request.id);
         if (asked != m_entries.end()) {

@@ -36,6 +36,9 @@ public:
         quint64 id = 0;
         QString path;
         bool standInWillDo = true;
+        // Wanted only while on screen (a thumbnail read back after it was dropped): dropped
+        // rather than kept for later when it leaves the screen before it is made.
+        bool onlyWhileVisible = false;
     };
 
     // maker: MakeThumbnail (without the cache) unless given. loader: the program's image loader;
@@ -48,7 +51,8 @@ public:
     // only moves to the new priority, unless its path changed (then it is asked for afresh).
     void request(const QList<Request>& requests, Priority priority);
     // The requests now on screen: those asked for already move to Visible, those not asked for
-    // that have a path are asked for at Visible; Visible ones not on screen go back to Other.
+    // that have a path are asked for at Visible; Visible ones not on screen go back to Other, or
+    // are forgotten if they were wanted only while visible.
     void prioritise(const QList<Request>& visible);
     // Forgets a request: its thumbnail is not made if it has not started, and never answered.
     void cancel(quint64 id);
@@ -67,6 +71,7 @@ private:
         ImageLoader::Ticket ticket = 0;
         QString path;
         Priority priority = Priority::Other;
+        bool onlyWhileVisible = false;
         // Written by the worker, read here once the loader has answered.
         std::shared_ptr<Thumbnail> result;
     };

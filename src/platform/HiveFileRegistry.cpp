@@ -1,7 +1,8 @@
 #include "platform/HiveFileRegistry.h"
 
+#include "platform/FileLock.h"
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,41 +20,6 @@ namespace lorvane {
 Q_LOGGING_CATEGORY(lcHiveFile, "lorvane.platform.registry")
 
 namespace {
-
-// An exclusive flock on the sibling lock file, held for one read-modify-write. The hive file
-// itself cannot carry the lock: it is replaced by a rename on every write.
-class HiveLock {
-public:
-    explicit HiveLock(const QString& path) {
-        const QByteArray name = QFile::encodeName(path);
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0) {
-            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        }
-        if (m_fd < 0) {
-            return;
-        }
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-        }
-    }
-    ~HiveLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-
-    bool isLocked() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 // Root passes every access() test, so a file or folder with no write bit at all counts as
 // read-only too: that is how a read-only hive is made, and it should hold for every user.
@@ -124,10 +90,12 @@ HiveFileRegistry::FileContent HiveFileRegistry::readFile() const {
     return content;
 }
 
-void HiveFileRegistry::useHive(const RegistryHive& hive,
-                               const std::optional<FileStamp>& stamp) const {
+void HiveFileRegistry::useHive(const RegistryHive& hive, const std::optional<FileStamp>& stamp,
+                               bool faithful, std::optional<quint64> changeCount) const {
     m_hive = hive;
     m_stamp = stamp;
+    m_faithful = faithful;
+    m_changeCount = faithful ? changeCount : std::nullopt;
 }
 
 void HiveFileRegistry::warnOnce(const std::optional<FileStamp>& stamp,
@@ -187,7 +155,7 @@ std::optional<RegistryHive> HiveFileRegistry::loadLocked() const {
 const RegistryHive& HiveFileRegistry::readHive() const {
     const std::optional<FileStamp> stamp = statFile();
     if (!stamp) {
-        useHive(RegistryHive(), std::nullopt);
+        useHive(RegistryHive(), std::nullopt, true, std::nullopt);
         return m_hive;
     }
     if (m_stamp == stamp) {
@@ -197,16 +165,16 @@ const RegistryHive& HiveFileRegistry::readHive() const {
     if (content.readable && content.stamp) {
         RegistryHiveParse parsed = RegistryHive::fromRegFile(content.bytes);
         if (parsed.hive) {
-            useHive(*parsed.hive, content.stamp);
+            useHive(*parsed.hive, content.stamp, true, std::nullopt);
             return m_hive;
         }
         // Only a writer may rename the broken file, and only under the lock, so that it is never
         // a good file someone else has just written that gets moved aside.
         if (isWritable()) {
-            const HiveLock lock(m_path + QStringLiteral(".lock"));
+            const ExclusiveFileLock lock(m_path + QStringLiteral(".lock"));
             if (lock.isLocked()) {
                 if (const auto hive = loadLocked()) {
-                    useHive(*hive, statFile());
+                    useHive(*hive, statFile(), true, std::nullopt);
                     return m_hive;
                 }
             }
@@ -221,7 +189,7 @@ const RegistryHive& HiveFileRegistry::readHive() const {
                                 "empty registry is used.")
                      .arg(m_path));
     }
-    useHive(RegistryHive(), content.stamp);
+    useHive(RegistryHive(), content.stamp, false, std::nullopt);
     return m_hive;
 }
 
@@ -246,11 +214,20 @@ long HiveFileRegistry::modifyHive(const std::function<long(RegistryHive&)>& chan
     if (!isWritable() || !QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         return RegError::AccessDenied;
     }
-    const HiveLock lock(m_path + QStringLiteral(".lock"));
+    ExclusiveFileLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.isLocked()) {
         return RegError::AccessDenied;
     }
-    std::optional<RegistryHive> hive = loadLocked();
+    // The hive in memory is the file as long as nobody has written since: the same change count
+    // in the lock file and the same file. Parsing a large hive again on every change would make
+    // each change cost as much as reading the whole file.
+    const std::optional<quint64> count = lock.changeCount();
+    std::optional<RegistryHive> hive;
+    if (m_faithful && count && m_changeCount == count && statFile() == m_stamp) {
+        hive = m_hive;
+    } else {
+        hive = loadLocked();
+    }
     if (!hive) {
         return RegError::AccessDenied;
     }
@@ -259,6 +236,7 @@ long HiveFileRegistry::modifyHive(const std::function<long(RegistryHive&)>& chan
     if (error != RegError::Success) {
         return error;
     }
+    std::optional<quint64> countNow = count;
     if (*hive != before) {
         const QByteArray bytes = hive->toRegFile();
         if (bytes.size() > RegistryHive::kMaxFileSize) {
@@ -267,10 +245,16 @@ long HiveFileRegistry::modifyHive(const std::function<long(RegistryHive&)>& chan
         QSaveFile file(m_path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
             !file.commit()) {
+            // The file may or may not be the new one: read it again next time.
+            m_faithful = false;
             return RegError::RegistryIoFailed;
         }
+        countNow = count ? std::optional<quint64>(*count + 1) : std::nullopt;
+        if (countNow && !lock.setChangeCount(*countNow)) {
+            countNow.reset();
+        }
     }
-    useHive(*hive, statFile());
+    useHive(*hive, statFile(), true, countNow);
     return RegError::Success;
 }
 

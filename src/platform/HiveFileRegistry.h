@@ -9,9 +9,10 @@ namespace lorvane {
 // The registry of this platform: one hive file in the .reg text format.
 //
 // Every change is a read-modify-write of the whole file under an exclusive lock on the sibling
-// file "<hive>.lock", the file re-read inside the lock and replaced atomically, so copies of the
-// program writing at the same time lose nothing and a reader never sees half a file. Reads pick
-// up other writers' changes (the file is re-read whenever it changed on disk).
+// file "<hive>.lock", the file re-read inside the lock (unless the lock file's change count and
+// the file's stamp show nobody wrote since this object last did) and replaced atomically, so
+// copies of the program writing at the same time lose nothing and a reader never sees half a
+// file. Reads pick up other writers' changes (the file is re-read whenever it changed on disk).
 //
 // Write rights follow the file: when the hive file, or the folder it lives in, is read-only
 // (not writable for this user, or with no write permission bit at all, which holds even for
@@ -56,12 +57,17 @@ private:
     FileContent readFile() const;
     std::optional<RegistryHive> loadLocked() const;
     bool moveAside(const QString& reason) const;
-    void useHive(const RegistryHive& hive, const std::optional<FileStamp>& stamp) const;
+    // faithful: the hive is the file of that stamp (or the empty registry of no file), not a
+    // stand-in for one that could not be read. changeCount: the lock's count it was seen at.
+    void useHive(const RegistryHive& hive, const std::optional<FileStamp>& stamp, bool faithful,
+                 std::optional<quint64> changeCount) const;
     void warnOnce(const std::optional<FileStamp>& stamp, const QString& message) const;
 
     QString m_path;
     mutable RegistryHive m_hive;
     mutable std::optional<FileStamp> m_stamp;  // of the file m_hive was read from
+    mutable bool m_faithful = false;
+    mutable std::optional<quint64> m_changeCount;
     mutable std::optional<std::optional<FileStamp>> m_warnedAbout;
 };
 

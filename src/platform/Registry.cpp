@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include <QtEndian>
+
 namespace lorvane {
 
 QString RegValue::text() const {
@@ -7,28 +9,21 @@ QString RegValue::text() const {
 }
 
 QByteArray regStringData(const QString& text) {
-    QByteArray data;
-    data.reserve((text.size() + 1) * 2);
-    for (const QChar c : text) {
-        data.append(char(c.unicode() & 0xff));
-        data.append(char(c.unicode() >> 8));
-    }
-    data.append(2, '\0');
+    QByteArray data((text.size() + 1) * 2, Qt::Uninitialized);
+    qToLittleEndian<quint16>(text.utf16(), text.size(), data.data());
+    data[data.size() - 2] = '\0';
+    data[data.size() - 1] = '\0';
     return data;
 }
 
 QString regStringText(const QByteArray& data) {
-    QString text;
     const qsizetype units = data.size() / 2;
-    text.reserve(units);
-    for (qsizetype i = 0; i < units; ++i) {
-        const char16_t unit =
-            char16_t(quint8(data[2 * i]) | (quint16(quint8(data[2 * i + 1])) << 8));
-        if (unit == 0) {
-            break;
-        }
-        text.append(QChar(unit));
+    qsizetype length = 0;
+    while (length < units && (data[2 * length] != 0 || data[2 * length + 1] != 0)) {
+        ++length;
     }
+    QString text(length, Qt::Uninitialized);
+    qFromLittleEndian<quint16>(data.constData(), length, text.data());
     return text;
 }
 

@@ -92,76 +92,106 @@ auto findByName(Container& items, const QString& name) {
                         [&name](const auto& item) { return sameName(item.name, name); });
 }
 
-QString quoted(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'"';
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'"') {
-            out += u'\\';
+// The text form is written straight as UTF-8, piece by piece. Names and quotable strings hold no
+// lone surrogates, so every piece is whole code points and the bytes are those of the whole text.
+void appendQuoted(QByteArray& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\\' || utf8[i] == '"') {
+            out.append(utf8.constData() + start, i - start);
+            out += '\\';
+            start = i;
         }
-        out += c;
     }
-    out += u'"';
-    return out;
+    out.append(utf8.constData() + start, utf8.size() - start);
+    out += '"';
 }
 
 // REG_SZ data that reads back identically from the quoted form: whole UTF-16 units, exactly one
-// NUL at the end, no line breaks, no lone surrogates.
-bool isQuotableString(const QByteArray& data) {
+// NUL at the end, no line breaks, no lone surrogates. Its text, when it is.
+std::optional<QString> quotableText(const QByteArray& data) {
     if (data.size() < 2 || data.size() % 2 != 0 || data.at(data.size() - 1) != 0 ||
         data.at(data.size() - 2) != 0) {
-        return false;
+        return std::nullopt;
     }
-    const QString text = regStringText(data);
-    return text.size() == data.size() / 2 - 1 && isRepresentableName(text);
+    QString text = regStringText(data);
+    if (text.size() != data.size() / 2 - 1 || !isRepresentableName(text)) {
+        return std::nullopt;
+    }
+    return text;
 }
 
-// Lines of the hex form are wrapped as regedit wraps them, with "\" and a two-space indent.
+// Lines of the hex form are wrapped as regedit wraps them, with "\" and a two-space indent, at
+// a length counted in characters of the text. lineLength: the characters already on the line.
 constexpr qsizetype kHexLineLimit = 77;
 
-void appendHex(QString& out, QString line, const QByteArray& data) {
+void appendHex(QByteArray& out, qsizetype lineLength, const QByteArray& data) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out.reserve(out.size() + data.size() * 3 + data.size() / 24 * 4 + 2);
     for (qsizetype i = 0; i < data.size(); ++i) {
-        QString token = QStringLiteral("%1").arg(quint8(data[i]), 2, 16, QLatin1Char('0'));
-        if (i + 1 < data.size()) {
-            token += u',';
+        const bool last = i + 1 == data.size();
+        const qsizetype tokenLength = last ? 2 : 3;
+        if (i > 0 && lineLength + tokenLength > kHexLineLimit) {
+            out += "\\\n  ";
+            lineLength = 2;
         }
-        if (i > 0 && line.size() + token.size() > kHexLineLimit) {
-            out += line;
-            out += QStringLiteral("\\\n");
-            line = QStringLiteral("  ");
+        out += kDigits[quint8(data[i]) >> 4];
+        out += kDigits[quint8(data[i]) & 0xf];
+        if (!last) {
+            out += ',';
         }
-        line += token;
+        lineLength += tokenLength;
     }
-    out += line;
-    out += u'\n';
+    out += '\n';
 }
 
-void appendValue(QString& out, const RegistryHive::Value& value) {
-    const QString name = value.name.isEmpty() ? QStringLiteral("@") : quoted(value.name);
-    if (value.type == RegType::Sz && isQuotableString(value.data)) {
-        out += name + u'=' + quoted(regStringText(value.data)) + u'\n';
-    } else if (value.type == RegType::Dword && value.data.size() == 4) {
+void appendValue(QByteArray& out, const RegistryHive::Value& value) {
+    const qsizetype nameStart = out.size();
+    if (value.name.isEmpty()) {
+        out += '@';
+    } else {
+        appendQuoted(out, value.name);
+    }
+    if (value.type == RegType::Sz) {
+        if (const std::optional<QString> text = quotableText(value.data)) {
+            out += '=';
+            appendQuoted(out, *text);
+            out += '\n';
+            return;
+        }
+    }
+    if (value.type == RegType::Dword && value.data.size() == 4) {
         const quint32 number =
             quint32(quint8(value.data[0])) | (quint32(quint8(value.data[1])) << 8) |
             (quint32(quint8(value.data[2])) << 16) | (quint32(quint8(value.data[3])) << 24);
-        out += name + QStringLiteral("=dword:%1\n").arg(number, 8, 16, QLatin1Char('0'));
-    } else if (value.type == RegType::Binary) {
-        appendHex(out, name + QStringLiteral("=hex:"), value.data);
-    } else {
-        appendHex(out, name + QStringLiteral("=hex(%1):").arg(quint32(value.type), 0, 16),
-                  value.data);
+        out += QStringLiteral("=dword:%1\n").arg(number, 8, 16, QLatin1Char('0')).toLatin1();
+        return;
     }
+    const QByteArray prefix =
+        value.type == RegType::Binary
+            ? QByteArrayLiteral("=hex:")
+            : QStringLiteral("=hex(%1):").arg(quint32(value.type), 0, 16).toLatin1();
+    out += prefix;
+    // The line so far in characters: the name as quoted text, then the ASCII prefix.
+    const qsizetype nameLength =
+        QString::fromUtf8(out.constData() + nameStart, out.size() - nameStart - prefix.size())
+            .size();
+    appendHex(out, nameLength + prefix.size(), value.data);
 }
 
 void putValue(std::vector<RegistryHive::Value>& values, const QString& name, RegType type,
               const QByteArray& data) {
     const auto it = findByName(values, name);
     if (it != values.end()) {
-        it->type = type;
-        it->data = data;
+        if (it->type != type || it->data != data) {
+            it->type = type;
+            it->data = data;
+            it->line.clear();
+        }
     } else {
-        values.push_back({name, type, data});
+        values.push_back({name, type, data, {}});
     }
 }
 
@@ -174,18 +204,19 @@ struct QuotedText {
 // hand-written "C:\Pictures" still reads as meant.
 QuotedText readQuoted(const QString& line, qsizetype start) {
     QuotedText result;
+    qsizetype spanStart = start + 1;  // text not yet taken over, copied a span at a time
     for (qsizetype i = start + 1; i < line.size(); ++i) {
         const QChar c = line[i];
         if (c == u'\\' && i + 1 < line.size() && (line[i + 1] == u'\\' || line[i + 1] == u'"')) {
-            result.text += line[i + 1];
-            ++i;
+            result.text += QStringView(line).mid(spanStart, i - spanStart);
+            spanStart = ++i;
         } else if (c == u'"') {
+            result.text += QStringView(line).mid(spanStart, i - spanStart);
             result.end = i + 1;
             return result;
-        } else {
-            result.text += c;
         }
     }
+    result.text += QStringView(line).mid(spanStart);
     return result;
 }
 
@@ -386,26 +417,32 @@ long RegistryHive::deleteValue(RegRoot root, const QString& path, const QString&
     return RegError::Success;
 }
 
-void RegistryHive::writeKey(QString& out, const QString& path, const Key& key, bool writeHeader) {
+void RegistryHive::writeKey(QByteArray& out, const QByteArray& path, const Key& key,
+                            bool writeHeader) {
     if (writeHeader) {
-        out += u'[' + path + QStringLiteral("]\n");
+        out += '[';
+        out += path;
+        out += "]\n";
         for (const Value& value : key.values) {
-            appendValue(out, value);
+            if (value.line.isEmpty()) {
+                appendValue(value.line, value);
+            }
+            out += value.line;
         }
-        out += u'\n';
+        out += '\n';
     }
     for (const Key& sub : key.subKeys) {
-        writeKey(out, path + u'\\' + sub.name, sub, true);
+        writeKey(out, path + '\\' + sub.name.toUtf8(), sub, true);
     }
 }
 
 QByteArray RegistryHive::toRegFile() const {
-    QString out = kHeader + QStringLiteral("\n\n");
+    QByteArray out = kHeader.toUtf8() + "\n\n";
     for (size_t i = 0; i < m_roots.size(); ++i) {
         // A root is named only when it holds values itself; its subkeys name it anyway.
-        writeKey(out, kRootNames[i], m_roots[i], !m_roots[i].values.empty());
+        writeKey(out, kRootNames[i].toUtf8(), m_roots[i], !m_roots[i].values.empty());
     }
-    return out.toUtf8();
+    return out;
 }
 
 RegistryHiveParse RegistryHive::fromRegFile(const QByteArray& bytes) {

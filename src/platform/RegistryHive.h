@@ -26,8 +26,14 @@ public:
         QString name;
         RegType type = RegType::Sz;
         QByteArray data;
+        // The value's line in the text form, made by the first toRegFile after a change, so that
+        // writing the hive after a small change does not format a large value again. Not part of
+        // the value: equality leaves it out.
+        mutable QByteArray line;
 
-        bool operator==(const Value&) const = default;
+        bool operator==(const Value& other) const {
+            return name == other.name && type == other.type && data == other.data;
+        }
     };
 
     // Success, FileNotFound or BadPathname.
@@ -45,7 +51,8 @@ public:
     long deleteValue(RegRoot root, const QString& path, const QString& name);
 
     // Every key is written, empty ones included, subkeys in registry order and values in the
-    // order they were created, so the same tree always gives the same bytes (UTF-8).
+    // order they were created, so the same tree always gives the same bytes (UTF-8). Not
+    // thread-safe even when const: it keeps each value's formatted line.
     QByteArray toRegFile() const;
     // Reads UTF-8 or UTF-16 (with byte-order mark) text. Anything that is not understood fails
     // the whole parse, so that a file we cannot represent is never rewritten with parts lost.
@@ -68,7 +75,7 @@ private:
     Key* findOrCreateKey(RegRoot root, const QStringList& names,
                          qsizetype* createdPathsLength = nullptr);
     void removeTree(RegRoot root, const QStringList& names);
-    static void writeKey(QString& out, const QString& path, const Key& key, bool writeHeader);
+    static void writeKey(QByteArray& out, const QByteArray& path, const Key& key, bool writeHeader);
 
     std::array<Key, 4> m_roots;
 };

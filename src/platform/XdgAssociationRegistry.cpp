@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <utility>
 
+#include "platform/FileLock.h"
 #include "platform/MimeAppsList.h"
 #include "platform/RegularFile.h"
 
@@ -267,9 +268,18 @@ void XdgAssociationRegistry::refreshDesktopEntry(const QString& command) {
     // installation) the desktop entry that already opens its types must follow, or opening a
     // picture from the file manager would start a program that is no longer there. Best
     // effort: the command itself is stored either way.
+    const std::unique_ptr<ExclusiveFileLock> lock = lockUserFiles();
     const QString path = m_locations.userApplications() + QLatin1Char('/') + desktopId();
-    if (QFileInfo(path).isFile())
+    if (lock && QFileInfo(path).isFile())
         installDesktopEntry(command, QString());
+}
+
+std::unique_ptr<ExclusiveFileLock> XdgAssociationRegistry::lockUserFiles() const {
+    const QString folder = m_locations.configHome + QStringLiteral("/lorvane");
+    if (!QDir().mkpath(folder))
+        return nullptr;
+    auto lock = std::make_unique<ExclusiveFileLock>(folder + QStringLiteral("/mimeapps.lock"));
+    return lock->isLocked() ? std::move(lock) : nullptr;
 }
 
 long XdgAssociationRegistry::deleteValue(const RegKey& key, const QString& name) {
@@ -300,11 +310,18 @@ RegSubKeys XdgAssociationRegistry::subKeyNames(const RegKey& key) const {
 }
 
 long XdgAssociationRegistry::writeDefault(const QString& extension, const QString& text) {
-    const UserDefaults user = readUserDefaults();
-    if (!user.readable)
+    if (!readUserDefaults().readable)
         return RegError::RegistryIoFailed;
     if (!userDefaultsWritable())
         return RegError::AccessDenied;
+    // Read, changed and written back as one step: another copy of the program (another session of
+    // the same user) may be associating at the same time.
+    const std::unique_ptr<ExclusiveFileLock> lock = lockUserFiles();
+    if (!lock)
+        return RegError::RegistryIoFailed;
+    const UserDefaults user = readUserDefaults();
+    if (!user.readable)
+        return RegError::RegistryIoFailed;
     const QString mimeType = mimeTypeOf(extension);
     if (!MimeAppsList::isEntryName(mimeType))
         return RegError::InvalidParameter;

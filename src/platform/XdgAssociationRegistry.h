@@ -2,12 +2,15 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 #include "platform/Registry.h"
 #include "platform/XdgLocations.h"
 
 namespace lorvane {
+
+class ExclusiveFileLock;
 
 // A Registry that makes the file associations written into it real on a freedesktop desktop.
 // Every call goes to the wrapped registry, which keeps the whole layout, except the (default)
@@ -28,7 +31,9 @@ namespace lorvane {
 //   default again; writing anything else (the empty text) removes the user's default for the
 //   type.
 //
-// The user's mimeapps.list is edited line by line and replaced atomically. While it cannot be
+// The user's mimeapps.list is edited line by line and replaced atomically, under a lock
+// ("lorvane/mimeapps.lock" in the configuration folder) that every copy of the program takes for
+// the whole read-modify-write of it, the desktop entry and the MIME package. While it cannot be
 // read, the extension keys cannot be opened; while it cannot be written, they cannot be opened
 // for writing: the calls fail as for a user without rights, and nothing is half written.
 class XdgAssociationRegistry : public Registry {
@@ -70,6 +75,8 @@ private:
     // The open command of a ProgID registered in the wrapped registry.
     std::optional<QString> registeredCommand(const QString& progId) const;
 
+    // Nothing when the lock cannot be had.
+    std::unique_ptr<ExclusiveFileLock> lockUserFiles() const;
     long writeDefault(const QString& extension, const QString& text);
     // Writes our desktop entry for this command, adding mimeType (when not empty) to the types
     // it already lists.

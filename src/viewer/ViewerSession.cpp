@@ -22,6 +22,8 @@ ViewerSettings ViewerSession::loadSettings() {
 }
 
 int ViewerSession::view(const QStringList& paths, int index) {
+    if (busy())
+        return index;
     m_list.setPaths(paths);
     index = m_list.wrap(index);
     if (!m_list.contains(index))
@@ -37,6 +39,8 @@ int ViewerSession::view(const QStringList& paths, int index) {
 }
 
 void ViewerSession::open(const ImageList& list) {
+    if (busy())
+        return;
     Q_EMIT zoomReset();
     view(list.paths(), list.position());
 }
@@ -52,7 +56,7 @@ void ViewerSession::openDropped(const QStringList& paths) {
 }
 
 void ViewerSession::step(std::optional<int> position) {
-    if (!position)
+    if (!position || busy())
         return;
     Q_EMIT zoomReset();
     view(m_list.paths(), *position);
@@ -160,7 +164,7 @@ bool ViewerSession::setSlideDelay(const QString& text) {
 }
 
 void ViewerSession::tick() {
-    if (m_list.isEmpty() || m_showingSlide)
+    if (m_list.isEmpty() || m_showingSlide || busy())
         return;
     m_showingSlide = true;
     m_slideShown = false;

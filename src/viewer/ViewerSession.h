@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "app/ImageList.h"
@@ -30,6 +31,13 @@ public:
 
     // The "Slide Show Delay" and "FullScreen" settings are read from and written to `registry`.
     explicit ViewerSession(Registry& registry, QObject* parent = nullptr);
+
+    // True while the window waits for an image to be decoded (the image of a step, a slide).
+    using Busy = std::function<bool()>;
+    // Meanwhile nothing comes on screen and nothing moves on: a view, a step, an opened list or
+    // a tick that arrives then (a timer, or another window's call, inside the wait) is dropped,
+    // since it would load a second image and advance twice.
+    void setBusy(Busy busy) { m_busy = std::move(busy); }
 
     const ImageList& list() const { return m_list; }
 
@@ -103,8 +111,10 @@ private:
     void stopSlideShow();
     void nameInTitle(const QString& path);
     void step(std::optional<int> position);
+    bool busy() const { return m_busy && m_busy(); }
 
     Registry& m_registry;
+    Busy m_busy;
     ImageList m_list;
     bool m_fullScreen = true;
     QString m_titledPath;  // the image the title last named

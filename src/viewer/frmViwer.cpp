@@ -14,10 +14,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
-#include "components/PictureLoader.h"
 #include "components/Skin.h"
-#include "explorer/ExtensionLists.h"
 #include "fileops/ViewerFileOperation.h"
 #include "platform/Prompts.h"
 #include "settings/CRegister.h"
@@ -66,11 +65,10 @@ frmViwer::frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidg
     m_imgX = new ImgX(m_client);
     m_imgX->setObjectName(QStringLiteral("ImgX"));
     m_imgX->setDropEnabled(true);
-    m_imgX->document().setDecodeCache(&m_cache);
     // Images decoded ahead of time come with a screen-sized copy, so that showing a large
     // photo scaled down needs no full-image scale on the UI thread.
     if (const QScreen* s = QGuiApplication::primaryScreen())
-        m_cache.setPreviewSize(s->size() * s->devicePixelRatio());
+        m_services.loader.setDisplaySize(s->size() * s->devicePixelRatio());
 
     m_menuContainer = new QFrame(m_client);
     m_menuContainer->setObjectName(QStringLiteral("MenuContainer"));
@@ -92,15 +90,14 @@ frmViwer::frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidg
         UpdateMouseTool();
         UpdateStatusBar();
     });
-    connect(m_imgX, &ImgX::Painted, this, &frmViwer::runPendingPrefetch);
-    m_prefetchFallback.setSingleShot(true);
-    m_prefetchFallback.setInterval(kPrefetchFallbackMs);
-    connect(&m_prefetchFallback, &QTimer::timeout, this, &frmViwer::runPendingPrefetch);
+    // The image shown has been painted: the decodes ahead may use the cores now.
+    connect(m_imgX, &ImgX::Painted, this, [this] { m_services.loader.settle(); });
     connect(m_imgX, &ImgX::OLEDragDrop, this, [this](bool hasFileList, const QStringList& paths) {
         if (hasFileList)
             m_session.openDropped(paths);
     });
 
+    m_session.setBusy([this] { return waitingForAnImage(); });
     connect(&m_session, &ViewerSession::showRequested, this, &frmViwer::putOnScreen);
     connect(&m_session, &ViewerSession::clearRequested, this,
             [this] { m_imgX->document().Clear(); });
@@ -118,7 +115,14 @@ frmViwer::frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidg
     LoadSettings();
 }
 
-frmViwer::~frmViwer() = default;
+frmViwer::~frmViwer() {
+    releaseImages();
+}
+
+void frmViwer::releaseImages() {
+    m_services.loader.withdraw(LoadPurpose::Neighbour);
+    m_services.loader.withdraw(LoadPurpose::OnScreen);
+}
 
 void frmViwer::Pan(QPoint step) {
     if (m_imgX->mouseTool() != ImgX::MouseHand)
@@ -194,16 +198,11 @@ QSize frmViwer::toTwips(QSize pixels) const {
 }
 
 LoadResult frmViwer::loadIntoControl(const QString& path) {
-    if (UsesPictureLoader(path)) {
-        const PictureResult picture = LoadPicture(path);
-        if (!picture.ok()) {
-            m_imgX->document().Clear();
-            return {false, picture.reason};
-        }
-        m_imgX->document().LoadFromPicture(picture.picture);
-        return {true, {}};
-    }
-    return m_imgX->document().LoadFile(path);
+    return m_imgX->document().Load(m_services.loader.load(path, LoadPurpose::OnScreen));
+}
+
+bool frmViwer::waitingForAnImage() const {
+    return m_services.loader.isWaiting();
 }
 
 void frmViwer::putOnScreen(int position, const QString& path, ViewerSession::Show how) {
@@ -221,7 +220,7 @@ void frmViwer::putOnScreen(int position, const QString& path, ViewerSession::Sho
         }
         fitLargeImage();
         UpdateStatusBar();
-        prefetchAfterPaint();
+        wantNeighbours();
         return;
     }
     if (!m_session.fullScreen())
@@ -233,6 +232,7 @@ void frmViwer::putOnScreen(int position, const QString& path, ViewerSession::Sho
     raise();
     activateWindow();
     m_imgX->setFocus();
+    wantNeighbours();
     if (!loaded) {
         // The window is up first, so that the message has an owner and a program window stays
         // visible whatever the user answers.
@@ -240,25 +240,7 @@ void frmViwer::putOnScreen(int position, const QString& path, ViewerSession::Sho
                                           .arg(QDir::toNativeSeparators(path), loaded.reason),
                                       MessageButtons::Ok, MessageIcon::Exclamation,
                                       QStringLiteral("Lorvane"));
-        return;
     }
-    prefetchAfterPaint();
-}
-
-void frmViwer::prefetchAfterPaint() {
-    // The neighbours wait until the image shown has been painted, so that both cores serve
-    // the picture on screen first. A window that does not paint (hidden, minimised) prefetches
-    // after a moment all the same.
-    m_prefetchPending = true;
-    m_prefetchFallback.start();
-}
-
-void frmViwer::runPendingPrefetch() {
-    if (!m_prefetchPending)
-        return;
-    m_prefetchPending = false;
-    m_prefetchFallback.stop();
-    prefetchNeighbours();
 }
 
 void frmViwer::sizeWindowForImage() {
@@ -310,6 +292,8 @@ void frmViwer::fitLargeImage() {
 }
 
 void frmViwer::ReloadCurrentImage() {
+    if (waitingForAnImage())
+        return;
     const ImageList& list = m_session.list();
     const QString path = list.at(list.wrap(list.position()));
     if (!path.isEmpty())
@@ -319,6 +303,8 @@ void frmViwer::ReloadCurrentImage() {
 bool frmViwer::LoadImage() {
     // The dialog opens where the image on screen lives: the likeliest place for its neighbours.
     const QString shown = m_session.list().current();
+    if (waitingForAnImage())
+        return false;
     const QStringList chosen = m_services.prompts.openFileNames(
         kOpenFilter, shown.isEmpty() ? QString() : QFileInfo(shown).path());
     if (chosen.isEmpty())
@@ -367,14 +353,11 @@ void frmViwer::CopyImage() {
         QGuiApplication::clipboard()->setImage(doc.activeImage());
 }
 
-void frmViwer::prefetchNeighbours() {
+void frmViwer::wantNeighbours() {
     QStringList wanted;
     const auto want = [&](int index) {
-        if (m_session.list().contains(index)) {
-            const QString p = m_session.list().at(index);
-            if (!p.isEmpty() && !UsesPictureLoader(p) && !wanted.contains(p))
-                wanted.append(p);
-        }
+        if (m_session.list().contains(index))
+            wanted.append(m_session.list().at(index));
     };
     if (isSlideShowOn()) {
         const int slide = m_session.slidePosition();
@@ -383,7 +366,7 @@ void frmViwer::prefetchNeighbours() {
         want(m_session.list().position() + 1);
         want(m_session.list().position() - 1);
     }
-    m_cache.prefetch(wanted);
+    m_services.loader.want(LoadPurpose::Neighbour, wanted);
 }
 
 void frmViwer::LoadSettings() {
@@ -394,6 +377,9 @@ void frmViwer::LoadSettings() {
 
 void frmViwer::ReturnToBrowser() {
     hide();
+    // The image shown stays in the window; what was decoded ahead of it makes room for the
+    // browser's.
+    m_services.loader.withdraw(LoadPurpose::Neighbour);
     m_host.showBrowser();
     if (!m_session.list().current().isEmpty())
         m_host.CheckPath(m_session.list().current());
@@ -404,6 +390,7 @@ void frmViwer::runCloseSequence(bool endingProgram) {
         return;
     m_closing = true;
     m_session.close();
+    releaseImages();
     processPendingEvents(2);
     if (endingProgram)
         return;
@@ -436,7 +423,7 @@ void frmViwer::RunFileOperation(int opType) {
 void frmViwer::ToggleSlideShow() {
     m_session.toggleSlideShow();
     if (m_session.slideShowOn())
-        prefetchNeighbours();
+        wantNeighbours();
 }
 
 void frmViwer::AskSlideShowDelay() {

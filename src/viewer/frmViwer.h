@@ -4,13 +4,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <map>
 
 #include "about/frmAbout.h"
 #include "app/ImageList.h"
 #include "app/Services.h"
-#include "components/DecodeCache.h"
 #include "components/ImageDocument.h"
 #include "fileops/FileOperationRunner.h"
 #include "platform/Launcher.h"
@@ -54,7 +52,6 @@ public:
     bool bCommand() const { return m_bCommand; }
     void setBCommand(bool on) { m_bCommand = on; }
     ImgX& imgX() { return *m_imgX; }
-    const DecodeCache& decodeCache() const { return m_cache; }
     // The window rectangle saved on entering full screen, in pixels.
     QRect savedGeometry() const { return m_savedGeometry; }
 
@@ -156,12 +153,17 @@ private:
     void buildToolbar();
     void applySkin();
     QSize toTwips(QSize pixels) const;
+    // Puts the file on screen through the loader.
     LoadResult loadIntoControl(const QString& path);
+    // The loader waits for a decode: every command that would load or move on is turned away.
+    bool waitingForAnImage() const;
     // Puts what the session asked for on screen and answers it.
     void putOnScreen(int position, const QString& path, ViewerSession::Show how);
-    void prefetchNeighbours();
-    void prefetchAfterPaint();
-    void runPendingPrefetch();
+    // The images the user goes to next, decoded ahead (the loader starts them once the image
+    // shown has been painted): the next and previous one, or the next slide while the show runs.
+    void wantNeighbours();
+    // The loader lets go of what this window shows and wished for.
+    void releaseImages();
     void sizeWindowForImage();
     void fitLargeImage();
     void enterFullScreen(bool saveRectangle, bool reload);
@@ -189,10 +191,6 @@ private:
     bool m_slideShowSizing = false;
     bool m_closing = false;
 
-    DecodeCache m_cache;
-    static constexpr int kPrefetchFallbackMs = 250;
-    bool m_prefetchPending = false;
-    QTimer m_prefetchFallback;
     QWidget* m_client = nullptr;
     QToolBar* m_toolbar = nullptr;
     QFrame* m_menuContainer = nullptr;

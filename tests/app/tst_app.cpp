@@ -63,6 +63,8 @@ private Q_SLOTS:
     void imageIndexIsLowestExactMatch();
     void viewerStartShowsTheGivenImageOrTheFirst_data();
     void viewerStartShowsTheGivenImageOrTheFirst();
+    void earlyPhotoIsAListedJpegTheViewerWillShow_data();
+    void earlyPhotoIsAListedJpegTheViewerWillShow();
 };
 
 void TestApp::planFollowsTheCommandText_data() {
@@ -363,6 +365,59 @@ void TestApp::viewerStartShowsTheGivenImageOrTheFirst() {
     }
     QCOMPARE(ImagePaths, expected);
     QCOMPARE(FindImageIndex(ImagePaths, plan.path), index);
+}
+
+void TestApp::earlyPhotoIsAListedJpegTheViewerWillShow_data() {
+    QTest::addColumn<QString>("commandText");  // relative to the sandbox, the current folder
+    QTest::addColumn<bool>("early");
+    QTest::newRow("JPEG") << "<dir>/early/photo.jpg" << true;
+    QTest::newRow("relative name") << "early/photo.jpg" << true;
+    QTest::newRow("JPEG bytes under another listed name") << "<dir>/early/named.png" << true;
+    QTest::newRow("PNG") << "<dir>/early/picture.png" << false;
+    QTest::newRow("JPEG bytes, not a listed name") << "<dir>/early/photo.txt" << false;
+    QTest::newRow("FIFO named .jpg") << "<dir>/early/fifo.jpg" << false;
+    QTest::newRow("folder") << "<dir>/early" << false;
+    QTest::newRow("missing file") << "<dir>/early/none.jpg" << false;
+    QTest::newRow("association switch") << "/Associate" << false;
+}
+
+void TestApp::earlyPhotoIsAListedJpegTheViewerWillShow() {
+    QFETCH(QString, commandText);
+    QFETCH(bool, early);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("early")));
+    const QByteArray jpegStart("\xFF\xD8\xFF\xE0", 4);
+    const QByteArray pngStart("\x89PNG\r\n\x1A\n", 8);
+    const QList<QPair<const char*, QByteArray>> files = {{"early/photo.jpg", jpegStart},
+                                                         {"early/named.png", jpegStart},
+                                                         {"early/picture.png", pngStart},
+                                                         {"early/photo.txt", jpegStart}};
+    for (const auto& [name, bytes] : files) {
+        QFile file(root.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QVERIFY(QProcess::execute(QStringLiteral("mkfifo"),
+                              {root.filePath(QStringLiteral("early/fifo.jpg"))}) == 0);
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QString text = InSandbox(commandText, dir);
+    const QString photo = EarlyPhotoPath(text);
+    const QString shown = ViewerStartPath(PlanStart(text));
+    QVERIFY(QDir::setCurrent(previous));
+    if (!early) {
+        QCOMPARE(photo, QString());
+        return;
+    }
+    // Absolute, and exactly the entry the viewer will be asked to show.
+    QCOMPARE(photo, shown);
+    QVERIFY(QFileInfo(photo).isAbsolute());
+    const QStringList listed = GetImageList(NormalizedExtList(ExplorerExtensions),
+                                            ParentFolderOf(photo), QStringLiteral("*.*"));
+    QCOMPARE(listed.at(FindImageIndex(listed, photo)), photo);
 }
 
 }  // namespace lorvane

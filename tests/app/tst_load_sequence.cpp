@@ -1,13 +1,18 @@
 #include <QImage>
+#include <QMutex>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/LoadSequence.h"
+#include "app/Startup.h"
 #include "assoc/ModAssoc.h"
 #include "browser/frmMain.h"
 #include "common/FakeServices.h"
+#include "components/ImageCodecs.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
 #include "explorer/ImageExplore.h"
 #include "platform/SingleInstance.h"
@@ -27,6 +32,7 @@ private Q_SLOTS:
     void theAssociationStepWorksOnTheServicesGiven_data();
     void theAssociationStepWorksOnTheServicesGiven();
     void imagePathOpensTheViewerOnItsFolder();
+    void aPhotoDecodedBeforeTheStartIsShownWithoutASecondDecode();
     void nonImageFileOpensTheFirstImageOfItsFolder();
     void relativeNameStartingWithAColonOpensThatFile();
     void escapeEndsACommandLineStartAndEnterShowsTheBrowser();
@@ -115,6 +121,40 @@ void LoadSequenceTest::imagePathOpensTheViewerOnItsFolder() {
     QCOMPARE(viewer.CurrentIndex(), 1);
     QCOMPARE(viewer.imgX().document().FileName(), target);
     QVERIFY(viewer.IsFullScreen());  // default settings
+}
+
+void LoadSequenceTest::aPhotoDecodedBeforeTheStartIsShownWithoutASecondDecode() {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString photo = m_dir->filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(photo, "JPG"));
+    writeImage(QStringLiteral("other.png"));
+    // Decodes counted; the photo's, on a worker, is the loader's first request, as main() makes
+    // it before the windows exist.
+    QMutex mutex;
+    QStringList decodes;
+    ImageLoader::Options options;
+    options.decoder = [&](const QString& path, QSize maxSize) {
+        {
+            const QMutexLocker lock(&mutex);
+            decodes.append(path);
+        }
+        return DecodeImageFile(path, maxSize);
+    };
+    ImageLoader loader(options);
+    QSignalSpy decoded(&loader, &ImageLoader::decoded);
+    QCOMPARE(EarlyPhotoPath(photo), photo);
+    loader.want(LoadPurpose::OnScreen, {EarlyPhotoPath(photo)});
+    QVERIFY(decoded.wait(10000));
+
+    FakeServices fakes(&loader);
+    frmMain window(fakes.services(), fakes.skin);
+    QCOMPARE(RunLoadSequence(window, photo, m_dir->path()), StartOutcome::ViewerShown);
+    loader.want(LoadPurpose::OnScreen, {});
+    QCOMPARE(window.viewer().imgX().document().FileName(), photo);
+    QCOMPARE(window.viewer().imgX().document().Width(), 64);
+    const QMutexLocker lock(&mutex);
+    QCOMPARE(decodes.count(photo), 1);
 }
 
 void LoadSequenceTest::relativeNameStartingWithAColonOpensThatFile() {

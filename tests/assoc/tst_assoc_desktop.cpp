@@ -12,9 +12,11 @@
 #include "assoc/ImageTypeAssociations.h"
 #include "assoc/ImageTypeTable.h"
 #include "assoc/ModAssoc.h"
+#include "platform/HiveFileRegistry.h"
 #include "platform/MimeAppsList.h"
 #include "platform/XdgAssociationNotifier.h"
 #include "platform/XdgAssociationRegistry.h"
+#include "platform/fakes/CountingAssociationNotifier.h"
 #include "platform/fakes/FakeRegistry.h"
 #include "platform/fakes/ScriptedPrompts.h"
 
@@ -24,6 +26,7 @@ namespace {
 
 const QString kOurs = QStringLiteral("lorvane.desktop");
 const QString kOther = QStringLiteral("otherviewer.desktop");
+const QString kAssociateTypesMode = QStringLiteral("--associate-types");
 
 // What the user had before the program came: comments, other groups, odd spacing and entries
 // of other programs, all of which must survive byte for byte.
@@ -121,6 +124,7 @@ private Q_SLOTS:
     void formerDefaultComesBackAsTheUserWroteIt_data();
     void formerDefaultComesBackAsTheUserWroteIt();
     void tamperedFormerDefaultIsNotWritten();
+    void concurrentAssociationRunsLoseNoLine();
 };
 
 void DesktopAssocTest::initTestCase() {
@@ -507,10 +511,79 @@ void DesktopAssocTest::tamperedFormerDefaultIsNotWritten() {
                         "[Removed Associations]\nimage/gif=gimp.desktop;\n"));
 }
 
+void DesktopAssocTest::concurrentAssociationRunsLoseNoLine() {
+    // Two sessions of one user: the same files, each copy with its own single-instance lock.
+    const QString hivePath = root() + QStringLiteral("/config/lorvane/registry.reg");
+    constexpr int kCount = 60;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const char* prefix : {"testa", "testb"}) {
+        auto run = std::make_unique<QProcess>();
+        run->setProcessChannelMode(QProcess::ForwardedChannels);
+        run->start(QCoreApplication::applicationFilePath(),
+                   {kAssociateTypesMode, hivePath, m_programFolder, QLatin1String(prefix),
+                    QString::number(kCount)});
+        runs.push_back(std::move(run));
+    }
+    for (auto& run : runs) {
+        QVERIFY(run->waitForFinished(240000));
+        QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run->exitCode(), 0);
+    }
+
+    const QByteArray text = readAll(userMimeApps());
+    const QByteArray entry = readAll(m_locations.userApplications() + QLatin1Char('/') + kOurs);
+    const QByteArray package =
+        readAll(m_locations.userMimeFolder() + QStringLiteral("/packages/lorvane.xml"));
+    for (const char* prefix : {"testa", "testb"}) {
+        for (int i = 0; i < kCount; ++i) {
+            const QString extension = QStringLiteral(".%1%2").arg(QLatin1String(prefix)).arg(i);
+            const QByteArray mimeType = XdgAssociationRegistry::ownMimeType(extension).toUtf8();
+            QVERIFY2(text.contains('\n' + mimeType + "=lorvane.desktop;\n"), mimeType.constData());
+            QVERIFY2(entry.contains(mimeType + ';'), mimeType.constData());
+            QVERIFY2(package.contains("<glob pattern=\"*" + extension.toUtf8() + "\"/>"),
+                     mimeType.constData());
+        }
+    }
+    // The user's own lines, every one of them.
+    for (const QByteArray& line : kUserMimeApps.split('\n')) {
+        if (!line.startsWith("image/jpeg"))
+            QVERIFY2(text.contains(line), line.constData());
+    }
+}
+
+int AssociateTypes(const QStringList& arguments) {
+    const QString hivePath = arguments.value(2);
+    const QString programFolder = arguments.value(3);
+    const QString prefix = arguments.value(4);
+    const int count = arguments.value(5).toInt();
+    HiveFileRegistry hive(hivePath);
+    XdgAssociationRegistry registry(hive, XdgLocations::fromEnvironment(), QString());
+    CountingAssociationNotifier notifier;
+    ModAssoc assoc(registry, notifier, AssocEnvironment{programFolder});
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString extension = QStringLiteral(".%1%2").arg(prefix).arg(i);
+        const QString progId = QStringLiteral("Lorvane") + extension;
+        assoc.RegisterImageType(progId, QStringLiteral("Test image"), QStringLiteral("open"), {});
+        assoc.AssociateExtension(extension, progId);
+        if (!assoc.IsAssociated(extension, progId))
+            ++failures;
+    }
+    return failures;
+}
+
 }  // namespace lorvane
 
 QObject* newDesktopAssocTest() {
     return new lorvane::DesktopAssocTest;
+}
+
+// Child-process mode: one of two association runs at once. Associates count extensions of its
+// own (prefix0, prefix1, …) with the real files the test's environment names.
+int runAssociationChild(const QStringList& arguments) {
+    if (arguments.value(1) != lorvane::kAssociateTypesMode)
+        return -1;
+    return lorvane::AssociateTypes(arguments);
 }
 
 #include "tst_assoc_desktop.moc"

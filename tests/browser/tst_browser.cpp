@@ -3,19 +3,24 @@
 #include <QFileSystemWatcher>
 #include <QImage>
 #include <QListView>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
 #include "browser/FolderTree.h"
 #include "browser/frmMain.h"
 #include "common/FakeServices.h"
+#include "components/ImageCodecs.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
 #include "explorer/ExplorerItemModel.h"
 #include "explorer/ExtensionLists.h"
@@ -64,7 +69,8 @@ private Q_SLOTS:
     void checkPathOfTheShownFolderRescansNothing();
     void checkPathOfAnotherFolderMovesAndSelects_data();
     void checkPathOfAnotherFolderMovesAndSelects();
-    void previewDecodesItsNeighboursOnceTheScanIsOver();
+    void previewDecodesItsNeighboursOnceItHasPainted();
+    void aSelectionReportedWhileTheViewerWaitsIsPreviewedAfterwards();
     void refreshImagesReachesTheExplorer();
     void refreshImagesLetsThePreviewFollowItsFile_data();
     void refreshImagesLetsThePreviewFollowItsFile();
@@ -494,17 +500,57 @@ void BrowserTest::checkPathOfAnotherFolderMovesAndSelects() {
     QCOMPARE(m_window->preview().document().FileName(), file);
 }
 
-void BrowserTest::previewDecodesItsNeighboursOnceTheScanIsOver() {
+void BrowserTest::previewDecodesItsNeighboursOnceItHasPainted() {
+    ImageLoader& loader = m_fakes->loader;
     exploreByClick(QStringLiteral("B"));
     ImageExplore& explorer = m_window->ImageExplore1();
     // The scan ends on the first item, previewed; its one neighbour is decoded ahead.
     QCOMPARE(m_window->preview().document().FileName(), path(QStringLiteral("B/b1.png")));
+    QCOMPARE(loader.wantedPaths(LoadPurpose::Preview),
+             QStringList{path(QStringLiteral("B/b2.png"))});
     m_window->preview().repaint();
-    QCOMPARE(m_window->previewCache().wantedPaths(), QStringList{path(QStringLiteral("B/b2.png"))});
+    QTRY_VERIFY_WITH_TIMEOUT(loader.heldPaths().contains(path(QStringLiteral("B/b2.png"))), 10000);
     explorer.SetSelectedFocus(path(QStringLiteral("B/b2.png")));
     showPreviewOf(QStringLiteral("B/b2.png"));
-    m_window->preview().repaint();
-    QCOMPARE(m_window->previewCache().wantedPaths(), QStringList{path(QStringLiteral("B/b1.png"))});
+    QCOMPARE(loader.wantedPaths(LoadPurpose::Preview),
+             QStringList{path(QStringLiteral("B/b1.png"))});
+    // A folder selected: nothing is previewed, nothing held for the preview.
+    m_window->ShowPreview(path(QStringLiteral("A/sub")));
+    QVERIFY(m_window->preview().document().isEmpty());
+    QVERIFY(loader.wantedPaths(LoadPurpose::Preview).isEmpty());
+    QVERIFY(loader.heldPaths().isEmpty());
+}
+
+void BrowserTest::aSelectionReportedWhileTheViewerWaitsIsPreviewedAfterwards() {
+    const QString slow = path(QStringLiteral("A/a2.png"));
+    std::atomic<bool> started{false};
+    QSemaphore gate;
+    ImageLoader::Options options;
+    options.threads = 1;
+    options.decoder = [&](const QString& file, QSize maxSize) {
+        if (file == slow) {
+            started = true;
+            gate.tryAcquire(1, 10000);
+        }
+        return DecodeImageFile(file, maxSize);
+    };
+    ImageLoader loader(options);
+    FakeServices fakes(&loader);
+    frmMain window(fakes.services(), fakes.skin);
+    // The viewer's next image is being decoded ahead when the user steps to it.
+    loader.want(LoadPurpose::Neighbour, {slow});
+    QTRY_VERIFY_WITH_TIMEOUT(started.load(), 10000);
+    QString previewedMeanwhile = QStringLiteral("<not run>");
+    QTimer::singleShot(0, &window, [&] {
+        // The folder watcher, say, makes the explorer report another selection.
+        window.ShowPreview(path(QStringLiteral("B/b1.png")));
+        previewedMeanwhile = window.preview().document().FileName();
+        gate.release();
+    });
+    QVERIFY(loader.load(slow, LoadPurpose::OnScreen).ok());
+    QCOMPARE(previewedMeanwhile, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(window.preview().document().FileName(),
+                              path(QStringLiteral("B/b1.png")), 5000);
 }
 
 void BrowserTest::refreshImagesReachesTheExplorer() {

@@ -153,10 +153,14 @@ private Q_SLOTS:
         QTest::newRow("sRGB.icc from icc-profiles-free") << iccFile("sRGB.icc");
         QTest::newRow("Little CMS's sRGB") << builtInSrgb();
         QTest::newRow("grey with the sRGB curve, as an sRGB grey image")
-            << saved(cmsCreateGrayProfile(cmsD50_xyY(), [] {
+            << [] {
                    const double params[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
-                   return cmsBuildParametricToneCurve(nullptr, 4, params);
-               }()));
+                   cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
+                   // The profile keeps a copy of the curve.
+                   const QByteArray bytes = saved(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+                   cmsFreeToneCurve(curve);
+                   return bytes;
+               }();
     }
     void srgbImagesAreLeftAsTheyAre() {
         QFETCH(QByteArray, profile);

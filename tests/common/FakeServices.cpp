@@ -2,14 +2,30 @@
 
 #include <QDir>
 
+#include "components/ImageLoader.h"
+#include "explorer/ExtensionLists.h"
 #include "platform/XdgShellFileOperation.h"
 #include "platform/XdgTrash.h"
 
 namespace lorvane {
 
-FakeServices::FakeServices()
-    : wallpaper(m_folder.filePath(QStringLiteral("wallpaper/"))),
-      programFolder(m_folder.filePath(QStringLiteral("program"))) {
+namespace {
+
+std::unique_ptr<ImageLoader> ownLoaderUnless(ImageLoader* given) {
+    if (given != nullptr)
+        return nullptr;
+    ImageLoader::Options options;
+    options.usesPictureLoader = UsesPictureLoader;
+    return std::make_unique<ImageLoader>(options);
+}
+
+}  // namespace
+
+FakeServices::FakeServices(ImageLoader* givenLoader)
+    : m_ownLoader(ownLoaderUnless(givenLoader)),
+      wallpaper(m_folder.filePath(QStringLiteral("wallpaper/"))),
+      programFolder(m_folder.filePath(QStringLiteral("program"))),
+      loader(givenLoader != nullptr ? *givenLoader : *m_ownLoader) {
     QDir().mkpath(m_folder.filePath(QStringLiteral("wallpaper")));
     QDir().mkpath(programFolder);
     m_shellInUse.target = &shell;
@@ -23,8 +39,8 @@ void FakeServices::useDesktopShell(const QString& dataHome) {
 }
 
 Services FakeServices::services() {
-    return Services{registry,  prompts,  specialFolders, m_shellInUse, picker,
-                    wallpaper, launcher, printDialogs,   notifier,     programFolder};
+    return Services{registry, prompts,      specialFolders, m_shellInUse,  picker, wallpaper,
+                    launcher, printDialogs, notifier,       programFolder, loader};
 }
 
 }  // namespace lorvane

@@ -21,6 +21,7 @@
 namespace lorvane {
 
 class XdgShellFileOperation;
+class ImageLoader;
 
 // Every service a window takes, each a scripted or recording fake, with the viewer's host and a
 // skin engine: what the window suites build their windows from. The wallpaper folder and the
@@ -28,9 +29,14 @@ class XdgShellFileOperation;
 // the window is made, which keeps the services it was given.
 class FakeServices {
     QTemporaryDir m_folder;  // first: the members below live in it
+    // Before `loader`, which refers to it; the windows' loader routes the picture loader's
+    // files as the program's does.
+    std::unique_ptr<ImageLoader> m_ownLoader;
 
 public:
-    FakeServices();
+    // The windows decode through `loader` when one is given (made before the application
+    // object, as the program makes its own), otherwise through one of the fixture's.
+    explicit FakeServices(ImageLoader* givenLoader = nullptr);
     ~FakeServices();
 
     FakeRegistry registry;
@@ -45,6 +51,7 @@ public:
     QString programFolder;
     RecordingViewerHost host;
     Skin skin;
+    ImageLoader& loader;
 
     // From now on the windows, also those made before, work through the program's own shell,
     // on the test's files, deleting into the trash under `dataHome`, in place of `shell`.

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "TestImages.h"
 #include "components/ImageCodecs.h"
@@ -129,6 +130,14 @@ struct EarlyStart {
 };
 EarlyStart* g_early = nullptr;
 
+ImageLoader::Request asked(const QString& path, LoadPurpose purpose, QSize maxSize = {}) {
+    ImageLoader::Request request;
+    request.path = path;
+    request.purpose = purpose;
+    request.maxSize = maxSize;
+    return request;
+}
+
 // Polls without running this thread's event loop, so that nothing posted to it is delivered.
 template <typename Condition>
 bool waitWithoutEvents(Condition condition) {
@@ -184,6 +193,8 @@ private Q_SLOTS:
     void aNewWishDropsWhatIsNoLongerWanted();
     void heldBytesStayUnderTheCap();
     void theFileShownOutlastsTheWishes();
+    void aWithdrawnPurposeLetsGoOfWhatItShowsAndWished();
+    void aOneOffDecodeLeavesWhatIsHeldAsItWas();
     void fileChangedOnDiskIsDecodedAgain();
     void fileRewrittenWhileBeingDecodedIsDecodedAgain();
     void decodesAheadCarryAScreenSizedCopy();
@@ -203,6 +214,8 @@ private Q_SLOTS:
     // Start-up and end
     void loaderMadeBeforeTheApplicationServesItsFirstRequest();
     void stoppedLoaderStillLoadsButStartsNothing();
+    // Last: the application quits in it, which ends every event loop after it.
+    void aWaitCutShortByQuittingStillGivesTheImage();
 };
 
 void LoaderTest::purposesAreServedMostUrgentFirst() {
@@ -210,12 +223,12 @@ void LoaderTest::purposesAreServedMostUrgentFirst() {
     recorder.holdWorkers();
     ImageLoader loader(recorder.options(1));
     const QStringList files = writeMany(QStringLiteral("purpose"), 6);
-    loader.request({files.at(5), LoadPurpose::OtherThumbnail, {}, {}});  // occupies the worker
+    loader.request(asked(files.at(5), LoadPurpose::OtherThumbnail));  // occupies the worker
     QTRY_COMPARE_WITH_TIMEOUT(recorder.total(), 1, 10000);
     // Asked least urgent first.
-    loader.request({files.at(4), LoadPurpose::OtherThumbnail, {}, {}});
-    loader.request({files.at(3), LoadPurpose::Preview, {}, {}});
-    loader.request({files.at(2), LoadPurpose::VisibleThumbnail, {}, {}});
+    loader.request(asked(files.at(4), LoadPurpose::OtherThumbnail));
+    loader.request(asked(files.at(3), LoadPurpose::Preview));
+    loader.request(asked(files.at(2), LoadPurpose::VisibleThumbnail));
     loader.want(LoadPurpose::Neighbour, {files.at(1)});
     loader.want(LoadPurpose::OnScreen, {files.at(0)});
     QCOMPARE(loader.queuedPaths(), files.mid(0, 5));
@@ -233,12 +246,12 @@ void LoaderTest::visibleThumbnailAfterTenOthersIsServedFirst() {
     const QStringList others = writeMany(QStringLiteral("other"), 10);
     QList<ImageLoader::Ticket> otherTickets;
     for (const QString& file : others) {
-        otherTickets.append(loader.request({file, LoadPurpose::OtherThumbnail, {32, 32}, {}}));
+        otherTickets.append(loader.request(asked(file, LoadPurpose::OtherThumbnail, {32, 32})));
     }
     QTRY_COMPARE_WITH_TIMEOUT(recorder.total(), 2, 10000);  // both workers busy
     const QString visible = write(QStringLiteral("visible.png"), ti::quadrants(8, 8));
     const ImageLoader::Ticket visibleTicket =
-        loader.request({visible, LoadPurpose::VisibleThumbnail, {32, 32}, {}});
+        loader.request(asked(visible, LoadPurpose::VisibleThumbnail, {32, 32}));
 
     // The first worker to come free takes the visible thumbnail, ahead of the eight others
     // still waiting.
@@ -263,16 +276,16 @@ void LoaderTest::aRequestMovedToAnotherPurposeKeepsItsAgeThere() {
     recorder.holdWorkers();
     ImageLoader loader(recorder.options(1));
     const QStringList files = writeMany(QStringLiteral("scroll"), 6);
-    loader.request({files.at(0), LoadPurpose::OtherThumbnail, {}, {}});
+    loader.request(asked(files.at(0), LoadPurpose::OtherThumbnail));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.total(), 1, 10000);
     QList<ImageLoader::Ticket> tickets;
     for (const QString& file : files.mid(1, 3)) {
-        tickets.append(loader.request({file, LoadPurpose::OtherThumbnail, {}, {}}));
+        tickets.append(loader.request(asked(file, LoadPurpose::OtherThumbnail)));
     }
     const ImageLoader::Ticket shown =
-        loader.request({files.at(4), LoadPurpose::VisibleThumbnail, {}, {}});
+        loader.request(asked(files.at(4), LoadPurpose::VisibleThumbnail));
     const ImageLoader::Ticket alsoShown =
-        loader.request({files.at(5), LoadPurpose::VisibleThumbnail, {}, {}});
+        loader.request(asked(files.at(5), LoadPurpose::VisibleThumbnail));
     // The user scrolls: item 4 leaves the screen, items 2 and 1 come into it (in that order).
     loader.setPurpose(shown, LoadPurpose::OtherThumbnail);
     loader.setPurpose(tickets.at(1), LoadPurpose::VisibleThumbnail);
@@ -292,7 +305,7 @@ void LoaderTest::requestCarriesAReducedSizeAndAPostStepRunOnTheWorker() {
     QSignalSpy loaded(&loader, &ImageLoader::loaded);
     const QString file = write(QStringLiteral("photo.jpg"), ti::noise(400, 300), "jpg");
     std::atomic<QThread*> stepThread{nullptr};
-    ImageLoader::Request request{file, LoadPurpose::VisibleThumbnail, {50, 50}, {}};
+    ImageLoader::Request request = asked(file, LoadPurpose::VisibleThumbnail, {50, 50});
     request.postStep = [&stepThread](const LoadedImage& decoded) {
         stepThread = QThread::currentThread();
         // A cell of its own size, as the explorer composes its thumbnails.
@@ -320,8 +333,7 @@ void LoaderTest::requestCarriesAReducedSizeAndAPostStepRunOnTheWorker() {
     // A file that fails reaches the post-step as a failure, and the answer says why.
     const QString broken = m_dir.filePath(QStringLiteral("broken.png"));
     QVERIFY(ti::writeFile(broken, QByteArray("\x89PNG\r\n\x1a\n garbage", 17)));
-    const ImageLoader::Ticket failed =
-        loader.request({broken, LoadPurpose::OtherThumbnail, {}, {}});
+    const ImageLoader::Ticket failed = loader.request(asked(broken, LoadPurpose::OtherThumbnail));
     QVERIFY(loaded.wait(10000));
     QCOMPARE(loaded.last().at(0).value<ImageLoader::Ticket>(), failed);
     const auto failure = loaded.last().at(1).value<LoadedImage>();
@@ -378,8 +390,8 @@ void LoaderTest::cancelledRequestIsNeverAnswered() {
     ImageLoader loader(recorder.options(1));
     QSignalSpy loaded(&loader, &ImageLoader::loaded);
     const QStringList files = writeMany(QStringLiteral("cancel") + when, 2);
-    const ImageLoader::Ticket first = loader.request({files.at(0), LoadPurpose::Preview, {}, {}});
-    const ImageLoader::Ticket second = loader.request({files.at(1), LoadPurpose::Preview, {}, {}});
+    const ImageLoader::Ticket first = loader.request(asked(files.at(0), LoadPurpose::Preview));
+    const ImageLoader::Ticket second = loader.request(asked(files.at(1), LoadPurpose::Preview));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.total(), 1, 10000);
     if (when == QLatin1String("queued")) {
         loader.cancel(second);
@@ -441,7 +453,7 @@ void LoaderTest::loadDecodesAWaitingFileAtOnceOnItsOwnThread() {
     ImageLoader loader(recorder.options(2));
     const QStringList busy = writeMany(QStringLiteral("busy"), 2);
     for (const QString& file : busy) {
-        loader.request({file, LoadPurpose::OtherThumbnail, {}, {}});
+        loader.request(asked(file, LoadPurpose::OtherThumbnail));
     }
     QTRY_COMPARE_WITH_TIMEOUT(recorder.total(), 2, 10000);  // every worker held
     const QString queued = write(QStringLiteral("queued.png"), ti::quadrants(10, 10));
@@ -557,6 +569,47 @@ void LoaderTest::theFileShownOutlastsTheWishes() {
     QCOMPARE(loader.heldPaths(), QStringList{files.at(0)});
 }
 
+void LoaderTest::aWithdrawnPurposeLetsGoOfWhatItShowsAndWished() {
+    const QStringList files = writeMany(QStringLiteral("withdrawn"), 4);
+    RecordingDecoder recorder;
+    ImageLoader loader(recorder.options(1));
+    QSignalSpy decoded(&loader, &ImageLoader::decoded);
+    QVERIFY(loader.load(files.at(0), LoadPurpose::OnScreen).ok());
+    QVERIFY(loader.load(files.at(1), LoadPurpose::Preview).ok());
+    loader.settle();
+    loader.want(LoadPurpose::Neighbour, {files.at(2)});
+    loader.want(LoadPurpose::Preview, {files.at(3)});
+    QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 2, 10000);
+    QCOMPARE(loader.heldPaths().size(), 4);
+    // The viewer is closed: the preview keeps its own.
+    loader.withdraw(LoadPurpose::Neighbour);
+    loader.withdraw(LoadPurpose::OnScreen);
+    QStringList held = loader.heldPaths();
+    held.sort();
+    QCOMPARE(held, (QStringList{files.at(1), files.at(3)}));
+    QVERIFY(loader.wantedPaths(LoadPurpose::Neighbour).isEmpty());
+}
+
+void LoaderTest::aOneOffDecodeLeavesWhatIsHeldAsItWas() {
+    const QStringList files = writeMany(QStringLiteral("oneoff"), 2);
+    const QString icon = m_dir.filePath(QStringLiteral("oneoff.ico"));
+    QVERIFY(ti::writeFile(icon, ti::icon({{16, 16}, {48, 48}})));
+    RecordingDecoder recorder;
+    ImageLoader loader(recorder.options(1));
+    QVERIFY(loader.load(files.at(0), LoadPurpose::Preview).ok());
+    // Held: taken as it is.
+    QVERIFY(loader.decodeNow(files.at(0)).ok());
+    QCOMPARE(recorder.count(files.at(0)), 1);
+    // Not held: decoded here and not kept; picture-loader files go to the picture loader.
+    QVERIFY(loader.decodeNow(files.at(1)).ok());
+    QCOMPARE(recorder.callOf(files.at(1)).thread, QThread::currentThread());
+    const LoadedImage picture = loader.decodeNow(icon);
+    QVERIFY(picture.viaPictureLoader);
+    QCOMPARE(picture.image->frames.first().size(), QSize(48, 48));
+    QCOMPARE(loader.heldPaths(), QStringList{files.at(0)});
+    QVERIFY(!loader.decodeNow(m_dir.filePath(QStringLiteral("missing.png"))).ok());
+}
+
 void LoaderTest::fileChangedOnDiskIsDecodedAgain() {
     const QString file = write(QStringLiteral("changing.png"), ti::quadrants(8, 8));
     RecordingDecoder recorder;
@@ -637,7 +690,7 @@ void LoaderTest::decodesAheadCarryAScreenSizedCopy() {
     QVERIFY(document.displayPreview().isNull());
     QSignalSpy loaded(&loader, &ImageLoader::loaded);
     loader.settle();
-    loader.request({big, LoadPurpose::VisibleThumbnail, {}, {}});
+    loader.request(asked(big, LoadPurpose::VisibleThumbnail));
     QVERIFY(loaded.wait(10000));
     QVERIFY(loaded.first().at(1).value<LoadedImage>().image->preview.isNull());
 }
@@ -651,7 +704,7 @@ void LoaderTest::nothingLessUrgentStartsBeforeTheShownFileIsPainted() {
     QVERIFY(loader.load(files.at(0), LoadPurpose::OnScreen).ok());
     // The windows say at once what they want next; it waits for the paint.
     loader.want(LoadPurpose::Neighbour, {files.at(1), files.at(2)});
-    loader.request({files.at(3), LoadPurpose::VisibleThumbnail, {}, {}});
+    loader.request(asked(files.at(3), LoadPurpose::VisibleThumbnail));
     QTest::qWait(50);
     QCOMPARE(recorder.total(), 1);
     QCOMPARE(loader.queuedPaths(), files.mid(1, 3));
@@ -684,10 +737,10 @@ void LoaderTest::thePreviewHoldsBackOnlyWhatRanksBelowIt() {
     QSignalSpy loaded(&loader, &ImageLoader::loaded);
     QVERIFY(loader.load(files.at(0), LoadPurpose::Preview).ok());
     const ImageLoader::Ticket other =
-        loader.request({files.at(1), LoadPurpose::OtherThumbnail, {}, {}});
+        loader.request(asked(files.at(1), LoadPurpose::OtherThumbnail));
     loader.want(LoadPurpose::Preview, {files.at(2)});
     const ImageLoader::Ticket visible =
-        loader.request({files.at(3), LoadPurpose::VisibleThumbnail, {}, {}});
+        loader.request(asked(files.at(3), LoadPurpose::VisibleThumbnail));
     QVERIFY(loaded.wait(10000));
     QCOMPARE(loaded.first().at(0).value<ImageLoader::Ticket>(), visible);
     QCOMPARE(loader.queuedPaths(), (QStringList{files.at(2), files.at(1)}));
@@ -716,7 +769,7 @@ void LoaderTest::pictureLoaderFilesAreRoutedToIt() {
     loader.want(LoadPurpose::Preview, {icon, png});
     QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 1, 10000);  // the icon is held already
     std::atomic<bool> sawPicture{false};
-    ImageLoader::Request request{icon, LoadPurpose::VisibleThumbnail, {8, 8}, {}};
+    ImageLoader::Request request = asked(icon, LoadPurpose::VisibleThumbnail, {8, 8});
     request.postStep = [&sawPicture](const LoadedImage& image) {
         sawPicture = image.viaPictureLoader;
         return *image.image;
@@ -818,7 +871,7 @@ void LoaderTest::stoppedLoaderStillLoadsButStartsNothing() {
     RecordingDecoder recorder;
     recorder.holdWorkers();
     ImageLoader loader(recorder.options(1));
-    loader.request({files.at(0), LoadPurpose::OtherThumbnail, {}, {}});
+    loader.request(asked(files.at(0), LoadPurpose::OtherThumbnail));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.total(), 1, 10000);
     // Until it is painted, the image shown keeps the wish below from starting.
     QVERIFY(loader.load(files.at(3), LoadPurpose::OnScreen).ok());
@@ -831,9 +884,33 @@ void LoaderTest::stoppedLoaderStillLoadsButStartsNothing() {
     QVERIFY(loader.load(files.at(1), LoadPurpose::OnScreen).ok());
     QCOMPARE(recorder.callOf(files.at(1)).thread, QThread::currentThread());
     loader.settle();
-    loader.request({files.at(2), LoadPurpose::VisibleThumbnail, {}, {}});
+    loader.request(asked(files.at(2), LoadPurpose::VisibleThumbnail));
     QTest::qWait(50);
     QCOMPARE(recorder.count(files.at(2)), 0);
+}
+
+void LoaderTest::aWaitCutShortByQuittingStillGivesTheImage() {
+    const QString file = write(QStringLiteral("quitting.png"), ti::noise(64, 48, 9));
+    RecordingDecoder recorder;
+    recorder.holdWorkers();
+    ImageLoader loader(recorder.options(1));
+    loader.want(LoadPurpose::Neighbour, {file});
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(file), 1, 10000);
+    std::thread releaser;
+    QTimer::singleShot(0, this, [&] {
+        // The user closes the program while its image is awaited; the decode ends a moment
+        // later.
+        QCoreApplication::exit(0);
+        releaser = std::thread([&recorder] {
+            QThread::msleep(100);
+            recorder.release(1);
+        });
+    });
+    const LoadedImage taken = loader.load(file, LoadPurpose::OnScreen);
+    releaser.join();
+    QVERIFY2(taken.ok(), qPrintable(taken.reason()));
+    QCOMPARE(taken.image->frames.first().size(), QSize(64, 48));
+    QCOMPARE(recorder.count(file), 1);
 }
 
 int main(int argc, char* argv[]) {
@@ -849,7 +926,7 @@ int main(int argc, char* argv[]) {
     early.loader = std::make_unique<ImageLoader>(early.recorder.options(2));
     early.loader->want(LoadPurpose::OnScreen, {early.photo});
     early.ticket =
-        early.loader->request({early.thumbnail, LoadPurpose::VisibleThumbnail, {16, 16}, {}});
+        early.loader->request(asked(early.thumbnail, LoadPurpose::VisibleThumbnail, {16, 16}));
     // Both are decoded before the application object comes.
     waitWithoutEvents([&early] { return early.recorder.finished() == 2; });
 

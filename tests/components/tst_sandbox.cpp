@@ -1,3 +1,7 @@
+#include <linux/landlock.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -160,6 +164,33 @@ private Q_SLOTS:
         SandboxedDecoder sandbox(helper("lorvane-decoder-test"));
         const DecodedImage result = sandbox.Decode(input, ImageFormat::Psd);
         QVERIFY2(result.reason.startsWith(QLatin1String("refused: ")), qPrintable(result.reason));
+    }
+
+    // Fonts may be read (the kernel willing: Landlock) and nothing else; none may be written, and
+    // no program started; a refused start costs the helper nothing.
+    void lockedDownHelperReadsFontsOnly_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("allowed");
+        const bool landlock = ::syscall(SYS_landlock_create_ruleset, nullptr, 0,
+                                        LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+        QTest::newRow("read a font file") << QByteArray("LORVANE-TEST read font") << landlock;
+        QTest::newRow("write a font file") << QByteArray("LORVANE-TEST write font") << false;
+        QTest::newRow("start a program") << QByteArray("LORVANE-TEST run") << false;
+    }
+    void lockedDownHelperReadsFontsOnly() {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, allowed);
+        SandboxedDecoder sandbox(helper("lorvane-decoder-test"));
+        const DecodedImage result = sandbox.Decode(input, ImageFormat::Psd);
+        if (allowed) {
+            QCOMPARE(result.reason, QStringLiteral("opened"));
+        } else {
+            QVERIFY2(result.reason.startsWith(QLatin1String("refused: ")),
+                     qPrintable(result.reason));
+        }
+        const qint64 pid = sandbox.HelperPid();
+        QVERIFY(sandbox.Decode(sample(ImageFormat::Psd), ImageFormat::Psd).ok());
+        QCOMPARE(sandbox.HelperPid(), pid);
     }
 
     void decodesFromSeveralThreads() {

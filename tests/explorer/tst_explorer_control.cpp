@@ -337,22 +337,33 @@ void TestExplorerControl::newerExplorePathStopsTheOlderScan() {
         f.sandbox.addImage(QStringLiteral("newer/") + QLatin1String(name), QSize(30, 20));
     }
 
-    bool started = false;
+    // The first change of the older scan starts the newer one; from then on only the newer
+    // scan's items may change (the older one may still change items before that moment, such
+    // as a thumbnail arriving while the newer scan waits in the event queue).
+    bool triggered = false;
+    bool newerStarted = false;
     QStringList filledAfterNewer;
+    const auto startNewer = [&] {
+        newerStarted = true;
+        f.explore.ExplorePath(newer);
+    };
     connect(f.explore.items(), &QAbstractItemModel::dataChanged, this,
             [&](const QModelIndex& from) {
-                if (started) {
+                if (newerStarted) {
                     const QString filled = f.explore.items()->pathAt(from.row());
                     if (!filledAfterNewer.contains(filled)) {
                         filledAfterNewer.push_back(filled);
                     }
                     return;
                 }
-                started = true;
+                if (triggered) {
+                    return;
+                }
+                triggered = true;
                 if (fromEventLoop) {
-                    QTimer::singleShot(0, &f.explore, [&] { f.explore.ExplorePath(newer); });
+                    QTimer::singleShot(0, &f.explore, startNewer);
                 } else {
-                    f.explore.ExplorePath(newer);
+                    startNewer();
                 }
             });
     QSignalSpy reports(&f.explore, &ImageExplore::CurrSelectedImage);

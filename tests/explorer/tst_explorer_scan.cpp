@@ -74,6 +74,9 @@ private Q_SLOTS:
     void queueMakesEveryRequestOnce();
     void visibleRequestsGoFirstInTheLatestOrder();
     void cancelledRequestsDeliverNothing();
+    void readBacksThatLeaveTheScreenAreDropped();
+    void memoryBudgetDropsTheLeastRecentlyShown();
+    void droppedThumbnailsAreReadBackOnScreen();
 
     void scanNamesEveryItemYieldingAfterTheFirstAndEvery20th();
     void newerRunInTheYieldOvertakesTheOlder();
@@ -455,6 +458,22 @@ struct HeldFirstJob {
 
 }  // namespace
 
+void TestExplorerScan::readBacksThatLeaveTheScreenAreDropped() {
+    HeldFirstJob held;
+    ThumbnailQueue queue(held.maker(), nullptr, 1);
+    QSignalSpy made(&queue, &ThumbnailQueue::made);
+    queue.request(Requests({1, 2}), ThumbnailQueue::Priority::Other);
+    QVERIFY(held.started.tryAcquire(1, 10000));
+    // On screen for a moment: item 2 of the scan, and item 9 read back after it was dropped.
+    queue.prioritise({ThumbnailQueue::Request{2, QStringLiteral("2"), true, false},
+                      ThumbnailQueue::Request{9, QStringLiteral("9"), true, true}});
+    queue.prioritise({});
+    held.release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(made.count(), 2, 10000);
+    QCOMPARE(MadePaths(made), (QStringList{"1", "2"}));
+    QCOMPARE(queue.pending(), 0);
+}
+
 void TestExplorerScan::queueMakesEveryRequestOnce() {
     ExplorerSandbox sandbox;
     QList<ThumbnailQueue::Request> requests;
@@ -543,6 +562,118 @@ QStringList ItemPaths(const ExplorerItemModel& model) {
 }
 
 }  // namespace
+
+void TestExplorerScan::memoryBudgetDropsTheLeastRecentlyShown() {
+    ExplorerItemModel model;
+    model.resetToPlaceholders(12);
+    QImage picture(100, 100, QImage::Format_RGB888);
+    picture.fill(Qt::green);
+    model.setThumbnailBudget(4 * picture.sizeInBytes());
+    QList<int> dropped;
+    connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& index) {
+        if (model.kindAt(index.row()) == ExplorerItemModel::ItemKind::Image) {
+            dropped.push_back(index.row());
+        }
+    });
+    const auto held = [&model] {
+        QList<int> rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.kindAt(row) == ExplorerItemModel::ItemKind::Thumbnail) {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    };
+    const auto path = [](int row) { return QStringLiteral("/photos/%1.png").arg(row); };
+
+    // Rows 0 and 1 on screen; ten thumbnails come: those never shown go, farthest down first.
+    model.markShown(0, 1);
+    for (int row = 0; row < 10; ++row) {
+        model.fillThumbnail(row, path(row), picture);
+    }
+    QCOMPARE(held(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(dropped, (QList<int>{4, 5, 6, 7, 8, 9}));
+    QCOMPARE(model.thumbnailBytes(), 4 * picture.sizeInBytes());
+    // A dropped item keeps its name and path: only its picture is gone.
+    QCOMPARE(model.nameAt(5), QStringLiteral("5.png"));
+    QCOMPARE(model.pictureAt(5), model.pictures().loading);
+    QCOMPARE(model.imagePaths().size(), 10);
+
+    // Scrolled to rows 6 and 7, read back: the ones never shown make room first.
+    dropped.clear();
+    model.markShown(6, 7);
+    model.fillThumbnail(6, path(6), picture);
+    model.fillThumbnail(7, path(7), picture);
+    QCOMPARE(held(), (QList<int>{0, 1, 6, 7}));
+    QCOMPARE(dropped, (QList<int>{3, 2}));
+
+    // Then row 8: rows 0 and 1 were shown longest ago; of those, the lower one goes.
+    dropped.clear();
+    model.markShown(8, 8);
+    model.fillThumbnail(8, path(8), picture);
+    QCOMPARE(held(), (QList<int>{0, 6, 7, 8}));
+
+    // What is on screen stays, even past the budget.
+    model.markShown(0, 11);
+    for (int row = 0; row < 12; ++row) {
+        model.fillThumbnail(row, path(row), picture);
+    }
+    QCOMPARE(held().size(), 12);
+    model.markShown(0, 1);
+    model.setThumbnailBudget(2 * picture.sizeInBytes());
+    QCOMPARE(held(), (QList<int>{0, 1}));
+    model.removeItem(0);
+    QCOMPARE(model.thumbnailBytes(), picture.sizeInBytes());
+}
+
+void TestExplorerScan::droppedThumbnailsAreReadBackOnScreen() {
+    ExplorerSandbox sandbox;
+    const QStringList files = AddNamedFiles(sandbox, 30);
+    ExplorerScan scan;
+    QMutex lock;
+    QStringList made;
+    scan.setThumbnailMaker(
+        [&](const QString& path, bool standInWillDo) {
+            QMutexLocker locked(&lock);
+            made.push_back(QFileInfo(path).fileName());
+            return LabelledThumbnail(path, standInWillDo);
+        },
+        1);
+    const qint64 onePicture = LabelledThumbnail(files.first()).picture.sizeInBytes();
+    scan.model()->setThumbnailBudget(6 * onePicture);
+    scan.setVisibleRows(0, 3);
+    QCOMPARE(scan.run(kExplorerList, sandbox.path()), ExplorerScan::Outcome::Ended);
+
+    QCOMPARE(made.size(), 30);
+    QCOMPARE(scan.model()->thumbnailsHeld(), 6);
+    for (int row = 0; row <= 3; ++row) {
+        QCOMPARE(scan.model()->kindAt(row), ExplorerItemModel::ItemKind::Thumbnail);
+    }
+    QCOMPARE(scan.model()->kindAt(25), ExplorerItemModel::ItemKind::Image);
+    QCOMPARE(scan.ImagePaths(), files);
+
+    // The user scrolls down: what is shown there is read back, and the budget still holds.
+    scan.setVisibleRows(24, 27);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (int row = 24; row <= 27; ++row) {
+                if (scan.model()->kindAt(row) != ExplorerItemModel::ItemKind::Thumbnail) {
+                    return false;
+                }
+            }
+            return true;
+        }(),
+        10000);
+    QCOMPARE(scan.model()->thumbnailsHeld(), 6);
+    {
+        QMutexLocker locked(&lock);
+        QCOMPARE(made.mid(30), (QStringList{"f024.png", "f025.png", "f026.png", "f027.png"}));
+    }
+    // Room was made by the never shown ones, then by the lowest of those shown longest ago.
+    QCOMPARE(scan.model()->kindAt(4), ExplorerItemModel::ItemKind::Image);
+    QCOMPARE(scan.model()->kindAt(3), ExplorerItemModel::ItemKind::Image);
+    QCOMPARE(scan.model()->kindAt(1), ExplorerItemModel::ItemKind::Thumbnail);
+}
 
 void TestExplorerScan::scanNamesEveryItemYieldingAfterTheFirstAndEvery20th() {
     ExplorerSandbox sandbox;

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void missingFolderIsCreatedOnFirstWrite();
     void readsSeeOtherObjectsWrites();
     void interleavedWritersLoseNothing();
+    void editsBetweenChangesAreKept();
     void concurrentProcessesLoseNothing_data();
     void concurrentProcessesLoseNothing();
     void brokenHiveIsMovedAsideAndNeverOverwritten();
@@ -569,6 +571,29 @@ void PlatformTest::readsSeeOtherObjectsWrites() {
     QVERIFY(QFile::remove(hivePath()));
     QCOMPARE(reader.openKey(RegRoot::CurrentUser, "Software\\A", RegAccess::Read).error,
              RegError::FileNotFound);
+}
+
+// A change starts from the hive it wrote last only while the file is still that one: an edit in
+// between (here in place, the size unchanged, as an editor that does not replace the file would)
+// is kept.
+void PlatformTest::editsBetweenChangesAreKept() {
+    HiveFileRegistry registry(hivePath());
+    const RegKey key = mustCreate(registry, RegRoot::CurrentUser, "Software\\A");
+    QCOMPARE(registry.setString(key, "v", "aaaa"), RegError::Success);
+    QByteArray text = readAll(hivePath());
+    QVERIFY(text.contains("\"v\"=\"aaaa\""));
+    text.replace("\"aaaa\"", "\"bbbb\"");
+    {
+        QFile file(hivePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(text), text.size());
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(registry.setString(key, "w", "1"), RegError::Success);
+    const HiveFileRegistry check(hivePath());
+    QCOMPARE(stringValue(check, RegRoot::CurrentUser, "Software\\A", "v"), "bbbb");
+    QCOMPARE(stringValue(check, RegRoot::CurrentUser, "Software\\A", "w"), "1");
 }
 
 // Each write starts from the file, not from what the object read earlier.

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void ticksLoopAndSkipWhatCannotBeShown_data();
     void ticksLoopAndSkipWhatCannotBeShown();
     void aTickWhileASlideIsAwaitedIsDropped();
+    void nothingMovesOnWhileTheWindowWaitsForAnImage();
     void aShortIntervalTicksAndZeroNeverDoes_data();
     void aShortIntervalTicksAndZeroNeverDoes();
     void theSlideDelayPrompt_data();
@@ -339,6 +340,34 @@ void ViewerSessionTest::aTickWhileASlideIsAwaitedIsDropped() {
     window.whileLoading = nullptr;
     session.tick();
     QCOMPARE(window.events, (QStringList{"slide 1", "title b", "slide 2", "title c"}));
+}
+
+void ViewerSessionTest::nothingMovesOnWhileTheWindowWaitsForAnImage() {
+    FakeRegistry registry;
+    ViewerSession session(registry);
+    FakeWindow window(session);
+    bool waiting = false;
+    session.setBusy([&waiting] { return waiting; });
+    session.view({"a", "b", "c", "d"}, 0);
+    session.setSlideInterval(0);
+    session.toggleSlideShow();
+    window.events.clear();
+    // The step's image is awaited in an event loop, where the slide-show timer, other timers
+    // and other windows' calls run.
+    window.whileLoading = [&] {
+        waiting = true;
+        session.tick();
+        session.showNext();
+        session.showPrevious();
+        session.view({"x"}, 0);
+        session.open(ImageList(QStringList{"y"}));
+        waiting = false;
+    };
+    session.showNext();
+    QCOMPARE(window.events, (QStringList{"zoom", "show 1", "title b"}));
+    QCOMPARE(session.list().paths(), (QStringList{"a", "b", "c", "d"}));
+    QCOMPARE(session.list().position(), 1);
+    QCOMPARE(session.slidePosition(), 1);
 }
 
 void ViewerSessionTest::aShortIntervalTicksAndZeroNeverDoes_data() {

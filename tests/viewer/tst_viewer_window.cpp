@@ -1,12 +1,20 @@
 #include <QAction>
 #include <QImage>
 #include <QMenuBar>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+
 #include "common/FakeServices.h"
+#include "components/ImageCodecs.h"
+#include "components/ImageLoader.h"
 #include "components/ImgX.h"
 #include "settings/CRegister.h"
+#include "viewer/ViewerLogic.h"
 #include "viewer/frmViwer.h"
 
 using namespace lorvane;
@@ -68,6 +76,9 @@ private Q_SLOTS:
     void deleteKeyInFullScreenDeletes();
     void neighboursAreDecodedOnceTheImageIsPainted();
     void aViewerThatDoesNotPaintStillDecodesNeighbours();
+    void theSlideShowDecodesTheNextSlideAhead();
+    void aTickOrAKeyWhileAStepWaitsForItsImageIsTurnedAway();
+    void closingLetsGoOfTheImagesDecoded();
 
 private:
     void writeImage(const QString& name, QSize size, QColor colour = Qt::red);
@@ -538,23 +549,113 @@ void ViewerWindowTest::droppedFilesReplaceTheList() {
 void ViewerWindowTest::neighboursAreDecodedOnceTheImageIsPainted() {
     storeSetting(QStringLiteral("FullScreen"), QStringLiteral("0"));
     const QStringList paths = makeImages(3);
+    ImageLoader& loader = m_fakes->loader;
+    QSignalSpy decoded(&loader, &ImageLoader::decoded);
     int index = 1;
     viewer().ViewImage(paths, index);
-    // Nothing competes with the first paint of the image shown.
-    QVERIFY(viewer().decodeCache().wantedPaths().isEmpty());
+    // Wished for at once, but nothing competes with the first paint of the image shown.
+    QCOMPARE(loader.wantedPaths(LoadPurpose::Neighbour), (QStringList{paths[2], paths[0]}));
+    QCOMPARE(loader.queuedPaths(), (QStringList{paths[2], paths[0]}));
     QVERIFY(QTest::qWaitForWindowExposed(&viewer()));
     viewer().imgX().repaint();
-    QCOMPARE(viewer().decodeCache().wantedPaths(), (QStringList{paths[2], paths[0]}));
+    QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 2, 10000);
+    QStringList held = loader.heldPaths();
+    held.sort();
+    QCOMPARE(held, paths);
 }
 
 void ViewerWindowTest::aViewerThatDoesNotPaintStillDecodesNeighbours() {
     storeSetting(QStringLiteral("FullScreen"), QStringLiteral("0"));
     const QStringList paths = makeImages(3);
+    QSignalSpy decoded(&m_fakes->loader, &ImageLoader::decoded);
     int index = 1;
     viewer().ViewImage(paths, index);
     viewer().hide();
-    QTRY_COMPARE_WITH_TIMEOUT(viewer().decodeCache().wantedPaths(),
-                              (QStringList{paths[2], paths[0]}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 2, 3000);
+}
+
+void ViewerWindowTest::theSlideShowDecodesTheNextSlideAhead() {
+    storeSetting(QStringLiteral("FullScreen"), QStringLiteral("0"));
+    // The icon goes through the picture loader, ahead of time too.
+    QStringList paths = makeImages(2);
+    const QString icon = m_dir->filePath(QStringLiteral("last.ico"));
+    QVERIFY(QImage(16, 16, QImage::Format_ARGB32).save(icon, "ICO"));
+    paths.append(icon);
+    ImageLoader& loader = m_fakes->loader;
+    int index = 1;
+    viewer().ViewImage(paths, index);
+    viewer().ToggleSlideShow();
+    QCOMPARE(loader.wantedPaths(LoadPurpose::Neighbour), QStringList{icon});
+    viewer().SlideShowTick();
+    QCOMPARE(viewer().imgX().document().Width(), 16);
+    // After the last slide comes the first.
+    QCOMPARE(loader.wantedPaths(LoadPurpose::Neighbour), QStringList{paths[0]});
+}
+
+void ViewerWindowTest::aTickOrAKeyWhileAStepWaitsForItsImageIsTurnedAway() {
+    const QStringList paths = makeImages(4);
+    // The decode of the second image holds until the test lets it go.
+    std::atomic<bool> started{false};
+    QSemaphore gate;
+    ImageLoader::Options options;
+    options.threads = 1;
+    options.decoder = [&](const QString& path, QSize maxSize) {
+        if (path == paths.at(1)) {
+            started = true;
+            gate.tryAcquire(1, 10000);
+        }
+        return DecodeImageFile(path, maxSize);
+    };
+    ImageLoader loader(options);
+    FakeServices fakes(&loader);
+    QVERIFY(CRegister(fakes.registry)
+                .REGSaveSetting(RegRoot::LocalMachine, kSettingsKey, QStringLiteral("FullScreen"),
+                                QStringLiteral("0")));
+    frmViwer shown(fakes.services(), nullptr, fakes.host);
+    int index = 0;
+    shown.ViewImage(paths, index);
+    shown.ToggleSlideShow();
+    loader.settle();  // as the paint does: the next image starts decoding ahead
+    QTRY_VERIFY_WITH_TIMEOUT(started.load(), 10000);
+
+    // The user steps on while that decode runs; the step waits for it, and meanwhile the
+    // slide show ticks and the user presses Next and Previous again.
+    bool ranWhileWaiting = false;
+    QTimer::singleShot(0, &shown, [&] {
+        ranWhileWaiting = loader.isWaiting();
+        shown.SlideShowTick();
+        shown.ShowNextImage();
+        shown.ShowPreviousImage();
+        gate.release();
+    });
+    shown.ShowNextImage();
+    QVERIFY(ranWhileWaiting);
+    QCOMPARE(shown.CurrentIndex(), 1);
+    QCOMPARE(shown.imgX().document().FileName(), paths.at(1));
+    QCOMPARE(shown.windowTitle(), ViewerTitle(paths.at(1)));
+    QCOMPARE(shown.SlidePosition(), 1);
+    QVERIFY(fakes.prompts.messages().isEmpty());
+    // Once the image is there, the next key goes ahead.
+    shown.ShowNextImage();
+    QCOMPARE(shown.CurrentIndex(), 2);
+}
+
+void ViewerWindowTest::closingLetsGoOfTheImagesDecoded() {
+    storeSetting(QStringLiteral("FullScreen"), QStringLiteral("0"));
+    const QStringList paths = makeImages(3);
+    ImageLoader& loader = m_fakes->loader;
+    QSignalSpy decoded(&loader, &ImageLoader::decoded);
+    int index = 1;
+    viewer().ViewImage(paths, index);
+    loader.settle();
+    QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 2, 10000);
+    QCOMPARE(loader.heldPaths().size(), 3);
+    // Back to the browser: the image shown stays, the ones decoded ahead go.
+    viewer().ReturnToBrowser();
+    QCOMPARE(loader.heldPaths(), QStringList{paths[1]});
+    viewer().close();
+    QVERIFY(loader.heldPaths().isEmpty());
+    QCOMPARE(loader.heldBytes(), 0);
 }
 
 QTEST_MAIN(ViewerWindowTest)
