@@ -161,9 +161,9 @@ LoadedImage ImageLoader::Shared::run(const Job& job) const {
         loaded.status = decoded.ok() ? LoadStatus::Loaded : LoadStatus::Failed;
         loaded.image = std::make_shared<const DecodedImage>(std::move(decoded));
         if (job.postStep) {
-            DecodedImage finished = job.postStep(loaded);
-            loaded.status = finished.ok() ? LoadStatus::Loaded : LoadStatus::Failed;
-            loaded.image = std::make_shared<const DecodedImage>(std::move(finished));
+            DecodedImage processed = job.postStep(loaded);
+            loaded.status = processed.ok() ? LoadStatus::Loaded : LoadStatus::Failed;
+            loaded.image = std::make_shared<const DecodedImage>(std::move(processed));
         }
     } catch (const std::bad_alloc&) {
         loaded.status = LoadStatus::Failed;
