@@ -492,6 +492,28 @@ private Q_SLOTS:
         QCOMPARE(reduced.frames.first().size(), QSize(160, 120));
     }
 
+    // A whole decode through the helper is the whole file: the photo, not its thumbnail, and
+    // every frame of an animation.
+    void fullDecodeThroughTheHelperIsWhole() {
+        const QString input = m_dir.filePath(QStringLiteral("whole.png"));
+        QVERIFY(ti::quadrants(640, 480).save(input));
+        const QString heic = m_dir.filePath(QStringLiteral("whole.heic"));
+        QVERIFY(!run(QStringLiteral("heif-enc"), {QStringLiteral("-t"), QStringLiteral("160")},
+                     input, heic)
+                     .isEmpty());
+        const DecodedImage photo = DecodeImageFile(heic);
+        QVERIFY2(photo.ok(), qPrintable(photo.reason));
+        QCOMPARE(photo.frames.first().size(), QSize(640, 480));
+
+        const QString gif = m_dir.filePath(QStringLiteral("frames.gif"));
+        QVERIFY(ti::writeFile(gif, ti::gif(QSize(20, 10))));
+        const QString jxl = m_dir.filePath(QStringLiteral("frames.jxl"));
+        QVERIFY(!run(QStringLiteral("cjxl"), {}, gif, jxl).isEmpty());
+        const DecodedImage animation = DecodeImageFile(jxl);
+        QVERIFY2(animation.ok(), qPrintable(animation.reason));
+        QCOMPARE(animation.frames.size(), 3);
+    }
+
     void headersTellSizeAndTurn_data() {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QStringList>("options");
