@@ -84,6 +84,8 @@ private:
             arguments << input << QStringLiteral("-o") << output;
         } else if (tool == QLatin1String("cwebp")) {
             arguments << QStringLiteral("-quiet") << input << QStringLiteral("-o") << output;
+        } else if (tool == QLatin1String("gif2webp")) {
+            arguments << QStringLiteral("-quiet") << input << QStringLiteral("-o") << output;
         } else if (tool == QLatin1String("img2webp")) {
             arguments << input.split(QLatin1Char(' ')) << QStringLiteral("-o") << output;
         } else {
@@ -514,6 +516,29 @@ private Q_SLOTS:
         const DecodedImage animation = DecodeImageFile(jxl);
         QVERIFY2(animation.ok(), qPrintable(animation.reason));
         QCOMPARE(animation.frames.size(), 3);
+    }
+
+    // Long animations come back whole from the helper, not cut at a few dozen frames.
+    void longAnimationsKeepEveryFrame_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("WebP") << "gif2webp"
+                              << "webp";
+        QTest::newRow("JPEG XL") << "cjxl"
+                                 << "jxl";
+    }
+    void longAnimationsKeepEveryFrame() {
+        QFETCH(QString, tool);
+        QFETCH(QString, suffix);
+        const QString gif = m_dir.filePath(QStringLiteral("long.gif"));
+        QVERIFY(ti::writeFile(gif, ti::gif(QSize(8, 6), 150)));
+        const QString file = m_dir.filePath(QStringLiteral("long.") + suffix);
+        QFile::remove(file);
+        QVERIFY(!run(tool, {}, gif, file).isEmpty());
+        const DecodedImage all = DecodeImageFile(file);
+        QVERIFY2(all.ok(), qPrintable(all.reason));
+        QCOMPARE(all.frames.size(), 150);
+        QVERIFY(distance(all.frames.last().pixel(4, 3), qRgb(0, 0, 255)) <= 2);
     }
 
     void headersTellSizeAndTurn_data() {
