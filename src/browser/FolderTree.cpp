@@ -6,6 +6,7 @@
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
 
 #include "explorer/NaturalNameOrder.h"
@@ -190,8 +191,13 @@ QString FolderTree::path() const {
 }
 
 void FolderTree::setPath(const QString& folder) {
-    const QModelIndex index = indexOf(folder);
+    // Opening a node reads its folder afresh, which moves the rows of folders made or removed
+    // meanwhile: persistent indexes follow their nodes through that.
+    const QPersistentModelIndex index(indexOf(folder));
+    QList<QPersistentModelIndex> ancestors;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        ancestors.prepend(up);
+    for (const QPersistentModelIndex& up : std::as_const(ancestors))
         expand(up);
     setCurrentIndex(index);
     scrollTo(index);

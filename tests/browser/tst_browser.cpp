@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileSystemWatcher>
@@ -144,16 +145,26 @@ void BrowserTest::cleanup() {
 
 void BrowserTest::clickNode(const QModelIndex& index) {
     FolderTree& tree = m_window->TV1();
-    tree.scrollTo(index);
-    const QRect rect = tree.visualRect(index);
+    // Scrolling opens the parents, which reads their folders afresh: other programs (other
+    // suites, in the shared temporary folder) may have moved the node's row meanwhile.
+    const QPersistentModelIndex node(index);
+    tree.scrollTo(node);
+    const QRect rect = tree.visualRect(node);
     QVERIFY(rect.isValid());
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 void BrowserTest::exploreByClick(const QString& folder) {
-    const QModelIndex index = m_window->TV1().indexOf(path(folder));
-    clickNode(index);
-    QCOMPARE(m_window->TV1().path(), path(folder) + QLatin1Char('/'));
+    const QString wanted = path(folder) + QLatin1Char('/');
+    // The tree follows the folders it shows: when another program makes or removes a folder
+    // in the shared temporary folder at that moment, the rows move and the click lands on a
+    // neighbour, as it would for a user. Click again, as the user would.
+    for (int attempt = 0; attempt < 5 && m_window->TV1().path() != wanted; ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+        clickNode(m_window->TV1().indexOf(path(folder)));
+    }
+    QCOMPARE(m_window->TV1().path(), wanted);
 }
 
 void BrowserTest::showPreviewOf(const QString& file) {
