@@ -111,6 +111,35 @@ int reductionFor(QSize full, QSize maxSize) {
     return 1;
 }
 
+// The last coefficient (in zigzag order) of every component that a decode reduced by
+// `reduction` needs from a progressive file: the DC term for an eighth, the lowest frequencies
+// for a quarter or a half. The scans after them only sharpen detail a reduced picture cannot
+// show, and they are most of the file (the first scan, the DC terms, is often a twentieth of it).
+int lastCoefficientFor(int reduction) {
+    switch (reduction) {
+        case 8:
+            return 0;
+        case 4:
+            return 4;  // the 2x2 corner of the block and (2,0)
+        case 2:
+            return 24;  // the 4x4 corner
+        default:
+            return DCTSIZE2 - 1;
+    }
+}
+
+// Whether every component has some data (any precision) for its first `last` + 1 coefficients.
+bool hasCoefficients(const jpeg_decompress_struct& cinfo, int last) {
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        for (int k = 0; k <= last; ++k) {
+            if (cinfo.coef_bits[c][k] < 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Everything the decode writes lives here, not in locals of the function that calls setjmp,
 // whose values are indeterminate after a longjmp.
 struct Job {
@@ -191,6 +220,10 @@ bool decode(Job* job, ErrorManager* errors) {
         cinfo.out_color_space = JCS_EXT_XRGB;
 #endif
     }
+    // A reduced picture of a progressive file is shown from the scans it needs, read in
+    // buffered-image mode; the rest of the file is not decoded.
+    const bool partial = cinfo.progressive_mode && reduction > 1;
+    cinfo.buffered_image = partial ? TRUE : FALSE;
     jpeg_calc_output_dimensions(&cinfo);
     const qint64 bytes = qint64(cinfo.output_width) * cinfo.output_height * (gray ? 1 : 4);
     if (bytes > job->maxBytes) {
@@ -206,6 +239,23 @@ bool decode(Job* job, ErrorManager* errors) {
     }
 
     jpeg_start_decompress(&cinfo);
+    if (partial) {
+        const int last = lastCoefficientFor(reduction);
+        for (;;) {
+            const int status = jpeg_consume_input(&cinfo);
+            if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED ||
+                (status == JPEG_SCAN_COMPLETED && hasCoefficients(cinfo, last))) {
+                break;
+            }
+            // Buffered-image mode reads the scans here, not under the progress monitor.
+            if (cinfo.input_scan_number > kMaxScans) {
+                errors->tooManyScans = true;
+                jpeg_destroy_decompress(&cinfo);
+                return false;
+            }
+        }
+        jpeg_start_output(&cinfo, cinfo.input_scan_number);
+    }
     const int height = int(cinfo.output_height);
     if (cmyk) {
         job->cmykRow.resize(size_t(cinfo.output_width) * 4);
@@ -237,7 +287,10 @@ bool decode(Job* job, ErrorManager* errors) {
         }
     }
     const bool complete = int(cinfo.output_scanline) == height;
-    if (complete) {
+    if (complete && partial) {
+        // Not jpeg_finish_decompress, which would read the scans left.
+        jpeg_finish_output(&cinfo);
+    } else if (complete) {
         jpeg_finish_decompress(&cinfo);
     }
     jpeg_destroy_decompress(&cinfo);
