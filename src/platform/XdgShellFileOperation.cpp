@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +106,91 @@ int renameNoReplace(const QString& from, const QString& to) {
         return EEXIST;
     return ::rename(bytes(from).constData(), bytes(to).constData()) == 0 ? 0 : errno;
 }
+
+// Whether folder is the folder of st or lies inside it, by what the folders are rather than by
+// their names: every folder on the real path up from folder, compared by device and inode.
+bool isWithinFolder(const QString& folder, const struct stat& st) {
+    char* resolved = ::realpath(bytes(folder).constData(), nullptr);
+    if (!resolved) {
+        return false;
+    }
+    QByteArray path(resolved);
+    std::free(resolved);
+    for (;;) {
+        struct stat here {};
+        if (::stat(path.constData(), &here) == 0 && here.st_dev == st.st_dev &&
+            here.st_ino == st.st_ino) {
+            return true;
+        }
+        const qsizetype slash = path.lastIndexOf('/');
+        if (slash <= 0) {
+            return path != "/" && ::stat("/", &here) == 0 && here.st_dev == st.st_dev &&
+                   here.st_ino == st.st_ino;
+        }
+        path.truncate(slash);
+    }
+}
+
+// Removes a temporary this operation made, by the folder it was made in rather than by its path:
+// the destination folder may have been renamed or moved meanwhile, and the temporary must not be
+// left wherever it went.
+void removeEntryAt(int folderFd, const QByteArray& name) {
+    struct stat st {};
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        const int fd =
+            ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            if (DIR* dir = ::fdopendir(fd)) {
+                std::vector<QByteArray> names;
+                while (const dirent* entry = ::readdir(dir)) {
+                    const QByteArray entryName(entry->d_name);
+                    if (entryName != "." && entryName != "..") {
+                        names.push_back(entryName);
+                    }
+                }
+                for (const QByteArray& entryName : names) {
+                    removeEntryAt(::dirfd(dir), entryName);
+                }
+                ::closedir(dir);
+            } else {
+                ::close(fd);
+            }
+        }
+        ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
+    } else {
+        ::unlinkat(folderFd, name.constData(), 0);
+    }
+}
+
+// The folder a temporary is made in, held open until the work is done.
+class FolderHandle {
+public:
+    explicit FolderHandle(const QString& folder)
+        : m_fd(::open(bytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderHandle() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    // Removes the temporary made under the given path, wherever its folder is now.
+    void removeTemporary(const QByteArray& temporaryPath) const {
+        const QByteArray name = temporaryPath.mid(temporaryPath.lastIndexOf('/') + 1);
+        if (m_fd >= 0) {
+            removeEntryAt(m_fd, name);
+        } else {
+            ::unlink(temporaryPath.constData());
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
 
 qint64 treeSize(const QString& path, qint64* fileCount = nullptr) {
     struct stat st {};
@@ -397,13 +484,17 @@ bool Operation::transfer(const QString& source, QString destination) {
                 break;
         }
     }
-    if (sourceIsDir && destination.startsWith(source + QLatin1Char('/'))) {
+    const QString parent = QFileInfo(destination).path();
+    // Checked by name first (the folder may not exist), then by what the folders are, so that a
+    // link or a bind mount leading into the source cannot start a copy that grows into itself
+    // until the disk is full.
+    if (sourceIsDir &&
+        (destination.startsWith(source + QLatin1Char('/')) || isWithinFolder(parent, sourceSt))) {
         fail(source,
              {ShellResult::Failed, 0,
               QStringLiteral("The destination folder is a subfolder of the source folder.")});
         return false;
     }
-    const QString parent = QFileInfo(destination).path();
     if (!QFileInfo(parent).isDir()) {
         fail(source, {ShellResult::PathNotFound, ENOENT, {}});
         return false;
@@ -494,6 +585,7 @@ Failure Operation::copyEntry(const QString& source, const QString& destination, 
         return copyFileContent(source, destination, replace);
 
     // A folder is built whole under a temporary name and renamed into place at the end.
+    const FolderHandle folder(QFileInfo(destination).path());
     QByteArray temp = bytes(QFileInfo(destination).path() + QStringLiteral("/.lorvane-XXXXXX"));
     if (!::mkdtemp(temp.data()))
         return {codeForErrno(errno), errno, {}};
@@ -505,7 +597,7 @@ Failure Operation::copyEntry(const QString& source, const QString& destination, 
             failure = {codeForErrno(error), error, {}};
     }
     if (failure.code != ShellResult::Ok)
-        QDir(tempPath).removeRecursively();
+        folder.removeTemporary(temp);
     return failure;
 }
 
@@ -544,6 +636,7 @@ Failure Operation::copyFileContent(const QString& source, const QString& destina
     struct stat st {};
     ::fstat(in, &st);
 
+    const FolderHandle folder(QFileInfo(destination).path());
     QByteArray temp = bytes(QFileInfo(destination).path() + QStringLiteral("/.lorvane-XXXXXX"));
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
@@ -596,7 +689,7 @@ Failure Operation::copyFileContent(const QString& source, const QString& destina
             failure = {codeForErrno(error), error, {}};
     }
     if (failure.code != ShellResult::Ok)
-        ::unlink(temp.constData());
+        folder.removeTemporary(temp);
     return failure;
 }
 

@@ -171,7 +171,11 @@ XdgTrash::Outcome XdgTrash::moveToTrash(const QString& givenPath) const {
         if (!written || ::rename(bytes(path).constData(), bytes(stored).constData()) != 0) {
             const int error = written ? errno : writeError;
             ::unlink(bytes(info).constData());
-            outcome.status = error == EXDEV ? Status::NoTrash : Status::Failed;
+            // A trash on another file system, or one whose disk is full, cannot take the file;
+            // the caller may offer to delete it for good.
+            const bool cannotTake =
+                error == EXDEV || (!written && (error == ENOSPC || error == EDQUOT));
+            outcome.status = cannotTake ? Status::NoTrash : Status::Failed;
             outcome.error = error;
             return outcome;
         }
