@@ -415,7 +415,8 @@ struct ImageLoader::Private {
     void drain();
     // Waits in an event loop until one of the jobs is done.
     void awaitAny(const QList<JobPtr>& jobs);
-    LoadedImage awaitOrRun(const JobPtr& job, LoadPurpose purpose);
+    // Takes its own reference: the entry that holds the job may move or go while it waits.
+    LoadedImage awaitOrRun(JobPtr job, LoadPurpose purpose);
     // Waits for the first of a file's stand-in and its full decode, making a stand-in still
     // waiting for a worker here at once.
     void awaitStandInOrFull(const JobPtr& standIn, const JobPtr& full);
@@ -516,7 +517,7 @@ void ImageLoader::Private::awaitStandInOrFull(const JobPtr& standIn, const JobPt
     }
 }
 
-LoadedImage ImageLoader::Private::awaitOrRun(const JobPtr& job, LoadPurpose purpose) {
+LoadedImage ImageLoader::Private::awaitOrRun(JobPtr job, LoadPurpose purpose) {
     bool claimed = false;
     bool finished = false;
     {
