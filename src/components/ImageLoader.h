@@ -184,7 +184,8 @@ Q_SIGNALS:
     // what was turned away as Busy may be asked for again.
     void waitFinished();
     // The full decode of a file load() answered with a stand-in has ended (image.ok() or not);
-    // once for each such answer, whether or not the file is still shown.
+    // once for each such answer, unless the file was let go meanwhile. The file may no longer
+    // be the one shown: the receiver checks.
     void fullImageDecoded(const lorvane::LoadedImage& image);
 
 private:
