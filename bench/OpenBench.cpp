@@ -11,6 +11,7 @@
 #include "BenchUtil.h"
 #include "colour/ColourConverter.h"
 #include "components/ImageCodecs.h"
+#include "components/StandIn.h"
 #include "components/formats/FormatRegistry.h"
 #include "components/sandbox/SandboxedDecoder.h"
 
@@ -110,12 +111,23 @@ int runOpen(QStringList arguments) {
         return image.ok();
     });
 
+    // The reduced decode the viewer paints first while the full one runs (StandIn.h).
+    const StandInPlan plan = PlanStandIn(file, kScreen);
+    std::optional<double> standIn;
+    if (plan.ok())
+        standIn = medianMs(runs, [&] { return DecodeImageFile(file, plan.decodeSize).ok(); });
+
     report(QStringLiteral("open.pixels"), double(fullSize.width()) * fullSize.height() / 1e6,
            QStringLiteral("MP"));
     report(QStringLiteral("open.full_decode"), *full, QStringLiteral("ms"));
     if (reduced) {
         report(QStringLiteral("open.reduced_decode_1920x1080"), *reduced, QStringLiteral("ms"));
         report(QStringLiteral("open.reduced_width"), reducedSize.width(), QStringLiteral("px"));
+    }
+    if (standIn) {
+        report(QStringLiteral("open.stand_in_decode_1920x1080"), *standIn, QStringLiteral("ms"));
+        report(QStringLiteral("open.stand_in_width"), plan.decodeSize.width(),
+               QStringLiteral("px"));
     }
 
     reportSandboxCost(file, runs);
@@ -141,6 +153,10 @@ int runOpen(QStringList arguments) {
     report(QStringLiteral("open.full_vs_djpeg"), *full / *reference, QStringLiteral("x"));
     if (reduced) {
         report(QStringLiteral("open.reduced_vs_djpeg"), *reduced / *reference, QStringLiteral("x"));
+    }
+    if (standIn) {
+        report(QStringLiteral("open.stand_in_vs_djpeg"), standIn.value() / *reference,
+               QStringLiteral("x"));
     }
     return 0;
 }

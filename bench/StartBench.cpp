@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
@@ -97,6 +100,10 @@ int runShowOnce(QStringList arguments) {
     }
     if (arguments.size() != 1)
         return 2;
+    // As the program does once the screen is known: a photo it shows reduced is also decoded
+    // reduced, to be painted first.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && g_earlyLoader)
+        g_earlyLoader->setDisplaySize(screen->size() * screen->devicePixelRatio());
     FirstPaintWatch firstPaint(since);
     // Services of its own (settings in memory), so that the user's are neither read nor changed.
     FakeServices fakes(g_earlyLoader);
@@ -106,12 +113,26 @@ int runShowOnce(QStringList arguments) {
     fakes.loader.want(LoadPurpose::OnScreen, {});
     if (outcome != StartOutcome::ViewerShown)
         return 1;
-    window.viewer().imgX().repaint();
-    const double settled = double(monotonicNs() - since) / 1e6;
-    QCoreApplication::processEvents();
+    // Settled: the sharp picture painted in its final form, after a reduced copy painted first
+    // and a quick scale, and flushed (a zero timer fires once the paint is out).
+    ImgX& area = window.viewer().imgX();
+    std::optional<double> settled;
+    QEventLoop settling;
+    QObject::connect(&area, &ImgX::Painted, &settling, [&] {
+        QTimer::singleShot(0, &settling, [&] {
+            if (!settled)
+                settled = double(monotonicNs() - since) / 1e6;
+            settling.quit();
+        });
+    });
+    QTimer::singleShot(20000, &settling, &QEventLoop::quit);
+    area.update();
+    settling.exec();
+    if (!settled)
+        return 1;
     // Printed before the process ends: its exit also waits for decodes ahead of time that are
     // still running, which is no part of showing the image.
-    QTextStream(stdout) << firstPaint.ms().value_or(settled) << ' ' << settled << Qt::endl;
+    QTextStream(stdout) << firstPaint.ms().value_or(*settled) << ' ' << *settled << Qt::endl;
     return window.viewer().imgX().document().isEmpty() ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QScopeGuard>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -49,6 +50,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // A decode still running must not outlive the application object.
     const auto stopLoader = qScopeGuard([&loader] { loader.stop(); });
+    // Now that the screen is known, a photo it will show reduced is also decoded reduced, on the
+    // other core, to be painted first.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        loader.setDisplaySize(screen->size() * screen->devicePixelRatio());
     QApplication::setApplicationVersion(QStringLiteral(LORVANE_VERSION_TEXT));
     UseFallbackIconTheme();
     const QString programFolder = QApplication::applicationDirPath();

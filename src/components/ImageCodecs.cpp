@@ -254,4 +254,12 @@ QSize ReadShownSize(const QString& path) {
     return size;
 }
 
+ImageHeader ReadImageHeader(const QString& path) {
+    const OpenedFile opened = openImageFile(path);
+    if (!opened.file) {
+        return {};
+    }
+    return SniffFormat(opened.file->peek(kHeadBytes), QFileInfo(path).suffix()).header;
+}
+
 }  // namespace lorvane

@@ -8,6 +8,7 @@
 
 #include "components/DecodedImage.h"
 #include "components/ImageFormat.h"
+#include "components/ImageHeader.h"
 
 namespace lorvane {
 
@@ -29,6 +30,11 @@ DecodedImage DecodeImageData(const QByteArray& data, const QString& suffix, QSiz
 // read by the reader that will decode it; invalid when the header does not tell (metafiles) or
 // the file cannot be read. The same rules as DecodeImageFile for what is opened. Thread-safe.
 QSize ReadShownSize(const QString& path);
+
+// What the file's first bytes say about it (type, declared size, orientation), as our own
+// handlers read them; an empty header (Unknown) for what they do not recognise and for a file
+// that cannot be read. The same rules as DecodeImageFile for what is opened. Thread-safe.
+ImageHeader ReadImageHeader(const QString& path);
 
 // A smooth scale that keeps the colours of palette and 1-bit images: Qt's own smooth scale
 // turns a 1-bit image black, so those are scaled as 32-bit colour.

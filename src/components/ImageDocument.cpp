@@ -30,7 +30,61 @@ LoadResult ImageDocument::Load(const LoadedImage& loaded) {
         LoadFromPicture(loaded.image->frames.first());
         return {true, {}};
     }
+    if (loaded.standIn) {
+        if (!loaded.awaitFull || loaded.fullSize.isEmpty()) {
+            // A reduced copy with no way to its full image must never pass for the picture.
+            Clear();
+            return {false, QStringLiteral("The file could not be read")};
+        }
+        const DecodedImage& decoded = *loaded.image;
+        m_images.clear();
+        m_preview = QImage();
+        m_standIn = decoded.frames.first();
+        m_fullSize = loaded.fullSize;
+        m_awaitFull = loaded.awaitFull;
+        m_active = 0;
+        m_fileName = loaded.path;
+        m_format = decoded.format;
+        m_bitsPerPixel = decoded.bitsPerPixel;
+        Q_EMIT changed();
+        return {true, {}};
+    }
     return adopt(loaded.path, *loaded.image);
+}
+
+LoadResult ImageDocument::CompleteStandIn(const LoadedImage& full) {
+    if (!standsInFor(full.path) || full.status == LoadStatus::Busy) {
+        return {false, {}};
+    }
+    if (!full.ok()) {
+        Clear();
+        return {false, full.reason()};
+    }
+    m_images = full.image->frames;
+    m_preview = full.image->preview;
+    m_standIn = QImage();
+    m_fullSize = QSize();
+    m_awaitFull = {};
+    m_active = 0;
+    m_format = full.image->format;
+    m_bitsPerPixel = full.image->bitsPerPixel;
+    Q_EMIT sharpened();
+    return {true, {}};
+}
+
+bool ImageDocument::completed() const {
+    if (!holdsStandIn()) {
+        return true;
+    }
+    // The document stands for the full picture from the start; fetching its pixels changes
+    // nothing a caller could see but their sharpness.
+    auto* self = const_cast<ImageDocument*>(this);
+    const LoadedImage full = m_awaitFull();
+    // The loader's announcement may have completed the document during the wait.
+    if (holdsStandIn() && full.status != LoadStatus::Busy) {
+        self->CompleteStandIn(full);
+    }
+    return !holdsStandIn() && !isEmpty();
 }
 
 LoadResult ImageDocument::adopt(const QString& path, const DecodedImage& decoded) {
@@ -41,6 +95,9 @@ LoadResult ImageDocument::adopt(const QString& path, const DecodedImage& decoded
     }
     m_images = decoded.frames;
     m_preview = decoded.preview;
+    m_standIn = QImage();
+    m_fullSize = QSize();
+    m_awaitFull = {};
     m_active = 0;
     m_fileName = path;
     m_format = decoded.format;
@@ -56,6 +113,9 @@ void ImageDocument::LoadFromPicture(const QImage& picture, const QString& source
     }
     m_images = {picture};
     m_preview = QImage();
+    m_standIn = QImage();
+    m_fullSize = QSize();
+    m_awaitFull = {};
     m_active = 0;
     m_fileName = sourcePath;
     m_format = ImageFormat::Unknown;
@@ -65,10 +125,20 @@ void ImageDocument::LoadFromPicture(const QImage& picture, const QString& source
 }
 
 QImage ImageDocument::Item(int index) const {
-    if (index < 0 || index >= m_images.size()) {
+    if (!completed() || index < 0 || index >= m_images.size()) {
         return {};
     }
     return m_images.at(index);
+}
+
+QSize ImageDocument::ItemSize(int index) const {
+    if (holdsStandIn()) {
+        return index == 0 ? m_fullSize : QSize();
+    }
+    if (index < 0 || index >= m_images.size()) {
+        return {};
+    }
+    return m_images.at(index).size();
 }
 
 void ImageDocument::Select(int index) {
@@ -83,6 +153,9 @@ void ImageDocument::Select(int index) {
 void ImageDocument::Clear() {
     m_images.clear();
     m_preview = QImage();
+    m_standIn = QImage();
+    m_fullSize = QSize();
+    m_awaitFull = {};
     m_active = -1;
     m_fileName.clear();
     m_format = ImageFormat::Unknown;
@@ -91,11 +164,11 @@ void ImageDocument::Clear() {
 }
 
 int ImageDocument::Width() const {
-    return activeImage().width();
+    return holdsStandIn() ? m_fullSize.width() : displayImage().width();
 }
 
 int ImageDocument::Height() const {
-    return activeImage().height();
+    return holdsStandIn() ? m_fullSize.height() : displayImage().height();
 }
 
 QString ImageDocument::ShortName() const {
@@ -104,6 +177,17 @@ QString ImageDocument::ShortName() const {
 
 const QImage& ImageDocument::activeImage() const {
     static const QImage empty;
+    if (!completed()) {
+        return empty;
+    }
+    return displayImage();
+}
+
+const QImage& ImageDocument::displayImage() const {
+    static const QImage empty;
+    if (holdsStandIn()) {
+        return m_standIn;
+    }
     if (m_active < 0 || m_active >= m_images.size()) {
         return empty;
     }
@@ -111,7 +195,7 @@ const QImage& ImageDocument::activeImage() const {
 }
 
 void ImageDocument::Rotate(double degrees) {
-    if (m_active < 0 || m_active >= m_images.size() || !std::isfinite(degrees)) {
+    if (!std::isfinite(degrees) || !completed() || m_active < 0 || m_active >= m_images.size()) {
         return;
     }
     const double turns = degrees / 90.0;
@@ -140,7 +224,11 @@ SaveResult ImageDocument::SaveFile(const QString& path, int code, int option, bo
     if (!IsWritableFormat(format)) {
         return {false, QStringLiteral("Images cannot be saved in this format")};
     }
-    return SaveImageFile(activeImage(), path, format);
+    const QImage& image = activeImage();
+    if (image.isNull()) {
+        return {false, QStringLiteral("There is no image to save")};
+    }
+    return SaveImageFile(image, path, format);
 }
 
 }  // namespace lorvane

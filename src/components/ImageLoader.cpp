@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -46,6 +47,7 @@ struct Job {
     ImageLoader::Decoder decoder;  // the request's own, instead of the loader's
     QSize displaySize;             // a reduced copy of frame 0 to cover this, when larger
     bool held = false;             // decoded for the held files (want, load), not for a ticket
+    bool standIn = false;          // a reduced decode to show while a held file's full one runs
 
     enum class State { Queued, Running, Done, Dropped };
     State state = State::Queued;
@@ -203,6 +205,10 @@ struct ImageLoader::Private {
         bool hasResult = false;
         LoadedImage result;
         qint64 bytes = 0;
+        // The stand-in decoded beside `job`, kept until the full image is held.
+        JobPtr standInJob;
+        QSize fullSize;
+        bool standInAnswered = false;  // load() gave the stand-in: the full image is announced
     };
 
     ImageLoader* q = nullptr;
@@ -216,7 +222,7 @@ struct ImageLoader::Private {
     QHash<Ticket, JobPtr> tickets;
     QTimer settleFallback;
     QEventLoop* waitLoop = nullptr;
-    JobPtr awaited;
+    QList<JobPtr> awaited;  // the wait ends when any of them is done
 
     // The first call made once the application object exists lets the workers post their
     // results; whatever finished before is posted now.
@@ -264,7 +270,76 @@ struct ImageLoader::Private {
 
     void dropEntry(qsizetype index) {
         dropJob(entries.at(index).job);
+        dropJob(entries.at(index).standInJob);
         entries.removeAt(index);
+    }
+
+    qsizetype indexOfJob(const JobPtr& job) const {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).job == job) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // A stand-in for a file wanted for OnScreen whose full decode is still to come, when the
+    // display will show it reduced.
+    void considerStandIn(Entry& entry) {
+        if (entry.standInJob || entry.hasResult || !entry.job || displaySize.isEmpty() ||
+            !wanted[rankOf(LoadPurpose::OnScreen)].contains(entry.path) ||
+            (shared->options.usesPictureLoader && shared->options.usesPictureLoader(entry.path))) {
+            return;
+        }
+        {
+            const std::lock_guard lock(shared->mutex);
+            if (shared->stopping || entry.job->state == Job::State::Done) {
+                return;
+            }
+        }
+        const StandInPlan plan = shared->options.planStandIn(entry.path, displaySize);
+        if (!plan.ok()) {
+            return;
+        }
+        entry.fullSize = plan.fullSize;
+        entry.standInJob = makeJob(entry.path, LoadPurpose::OnScreen);
+        entry.standInJob->maxSize = plan.decodeSize;
+        entry.standInJob->standIn = true;
+        const std::lock_guard lock(shared->mutex);
+        shared->enqueueLocked(entry.standInJob);
+    }
+
+    // The full decode of a held file ended: it is held, its stand-in let go; true when a stand-in
+    // was answered for it, so that the full image is announced.
+    bool fullArrived(Entry& entry, const LoadedImage& result) {
+        hold(entry, result);
+        dropJob(entry.standInJob);
+        entry.standInJob.reset();
+        const bool announce = entry.standInAnswered;
+        entry.standInAnswered = false;
+        if (announce && QCoreApplication::instance() != nullptr) {
+            // Less urgent work waits for the sharp picture's paint, or for a moment.
+            settleFallback.start();
+        }
+        return announce;
+    }
+
+    LoadedImage standInAnswer(const QString& path, LoadPurpose purpose, LoadedImage standIn,
+                              QSize fullSize) {
+        standIn.purpose = purpose;
+        standIn.standIn = true;
+        standIn.fullSize = fullSize;
+        standIn.awaitFull = [loader = QPointer<ImageLoader>(q), path] {
+            if (!loader) {
+                LoadedImage gone;
+                gone.path = path;
+                gone.image = std::make_shared<const DecodedImage>(
+                    failure(QStringLiteral("The file could not be read")));
+                return gone;
+            }
+            return loader->awaitFull(path);
+        };
+        return standIn;
     }
 
     // Lower is kept longer: the files shown, then the wanted ones by purpose and position.
@@ -338,8 +413,13 @@ struct ImageLoader::Private {
     }
 
     void drain();
+    // Waits in an event loop until one of the jobs is done.
+    void awaitAny(const QList<JobPtr>& jobs);
     // Takes its own reference: the entry that holds the job may move or go while it waits.
     LoadedImage awaitOrRun(JobPtr job, LoadPurpose purpose);
+    // Waits for the first of a file's stand-in and its full decode, making a stand-in still
+    // waiting for a worker here at once.
+    void awaitStandInOrFull(const JobPtr& standIn, const JobPtr& full);
 };
 
 void ImageLoader::Shared::postDrainLocked() {
@@ -363,11 +443,17 @@ void ImageLoader::Private::drain() {
     }
     QList<QPair<Ticket, LoadedImage>> answers;
     QStringList decodedPaths;
+    QList<LoadedImage> fullImages;
     for (const JobPtr& job : std::as_const(finished)) {
+        if (job->standIn) {
+            // Taken from its job by the load() waiting for it.
+            continue;
+        }
         if (job->held) {
             const qsizetype index = indexOf(job->path);
-            if (index >= 0 && entries.at(index).job == job && !entries.at(index).hasResult) {
-                hold(entries[index], job->result);
+            if (index >= 0 && entries.at(index).job == job && !entries.at(index).hasResult &&
+                fullArrived(entries[index], job->result)) {
+                fullImages.append(job->result);
             }
             decodedPaths.append(job->path);
         } else if (tickets.remove(job->id) > 0) {
@@ -375,10 +461,12 @@ void ImageLoader::Private::drain() {
         }
     }
     enforceCap();
-    if (waitLoop != nullptr && awaited) {
+    if (waitLoop != nullptr) {
         const std::lock_guard lock(shared->mutex);
-        if (awaited->state == Job::State::Done) {
-            waitLoop->quit();
+        for (const JobPtr& job : std::as_const(awaited)) {
+            if (job->state == Job::State::Done) {
+                waitLoop->quit();
+            }
         }
     }
     // Last, since a receiver may call the loader again.
@@ -387,6 +475,45 @@ void ImageLoader::Private::drain() {
     }
     for (const auto& [ticket, image] : std::as_const(answers)) {
         Q_EMIT q->loaded(ticket, image);
+    }
+    for (const LoadedImage& image : std::as_const(fullImages)) {
+        Q_EMIT q->fullImageDecoded(image);
+    }
+}
+
+void ImageLoader::Private::awaitAny(const QList<JobPtr>& jobs) {
+    // Only the workers can end this wait; the event loop keeps the windows painting and takes
+    // no user input, and isWaiting() turns away a second load from a timer.
+    QEventLoop loop;
+    waitLoop = &loop;
+    awaited = jobs;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waitLoop = nullptr;
+    awaited.clear();
+    QMetaObject::invokeMethod(
+        q, [loader = q] { Q_EMIT loader->waitFinished(); }, Qt::QueuedConnection);
+}
+
+void ImageLoader::Private::awaitStandInOrFull(const JobPtr& standIn, const JobPtr& full) {
+    bool claimed = false;
+    bool finished = false;
+    {
+        const std::lock_guard lock(shared->mutex);
+        if (shared->unqueueLocked(standIn) || standIn->state == Job::State::Dropped) {
+            standIn->state = Job::State::Running;
+            claimed = true;
+        }
+        finished = standIn->state == Job::State::Done || full->state == Job::State::Done;
+    }
+    if (claimed) {
+        LoadedImage result = shared->run(*standIn);
+        const std::lock_guard lock(shared->mutex);
+        standIn->result = std::move(result);
+        standIn->state = Job::State::Done;
+        return;
+    }
+    if (!finished) {
+        awaitAny({standIn, full});
     }
 }
 
@@ -411,16 +538,7 @@ LoadedImage ImageLoader::Private::awaitOrRun(JobPtr job, LoadPurpose purpose) {
         return result;
     }
     if (!finished) {
-        // Only the workers can end this wait; the event loop keeps the windows painting and
-        // takes no user input, and isWaiting() turns away a second load from a timer.
-        QEventLoop loop;
-        waitLoop = &loop;
-        awaited = job;
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        waitLoop = nullptr;
-        awaited.reset();
-        QMetaObject::invokeMethod(
-            q, [loader = q] { Q_EMIT loader->waitFinished(); }, Qt::QueuedConnection);
+        awaitAny({job});
     }
     // The event loop also ends when the application quits; the decode is then waited for here.
     std::unique_lock lock(shared->mutex);
@@ -440,6 +558,11 @@ ImageLoader::ImageLoader(Options options, QObject* parent)
     }
     if (!options.pictureDecoder) {
         options.pictureDecoder = [](const QString& path) { return LoadPicture(path); };
+    }
+    if (!options.planStandIn) {
+        options.planStandIn = [](const QString& path, QSize display) {
+            return PlanStandIn(path, display);
+        };
     }
     const int threads = options.threads > 0 ? options.threads : QThread::idealThreadCount();
     d->shared = std::make_shared<Shared>();
@@ -494,7 +617,31 @@ LoadedImage ImageLoader::load(const QString& path, LoadPurpose purpose) {
     if (index >= 0 && d->entries.at(index).hasResult) {
         result = d->entries.at(index).result;
     } else if (index >= 0 && d->entries.at(index).job) {
-        result = d->awaitOrRun(d->entries.at(index).job, purpose);
+        const JobPtr full = d->entries.at(index).job;
+        const JobPtr standIn = d->entries.at(index).standInJob;
+        if (standIn && purpose == LoadPurpose::OnScreen) {
+            d->awaitStandInOrFull(standIn, full);
+            LoadedImage first;
+            {
+                const std::lock_guard lock(d->shared->mutex);
+                if (full->state != Job::State::Done && standIn->state == Job::State::Done) {
+                    first = standIn->result;
+                }
+            }
+            const qsizetype at = d->indexOfJob(full);
+            if (first.ok() && at >= 0 && d->entries.at(at).standInJob == standIn &&
+                StampOf(path) == stamp) {
+                // The full image is on its way: what is on screen is painted first, and only
+                // the full decode may start meanwhile.
+                d->entries[at].standInAnswered = true;
+                {
+                    const std::lock_guard lock(d->shared->mutex);
+                    d->shared->holdFrom = std::min(d->shared->holdFrom, rankOf(purpose) + 1);
+                }
+                return d->standInAnswer(path, purpose, first, d->entries.at(at).fullSize);
+            }
+        }
+        result = d->awaitOrRun(full, purpose);
         // The file may have been rewritten while it was being decoded.
         if (StampOf(path) != stamp) {
             stamp = StampOf(path);
@@ -531,6 +678,36 @@ LoadedImage ImageLoader::load(const QString& path, LoadPurpose purpose) {
 
 bool ImageLoader::isWaiting() const {
     return d->waitLoop != nullptr;
+}
+
+LoadedImage ImageLoader::awaitFull(const QString& path) {
+    d->attach();
+    LoadedImage result;
+    result.path = path;
+    if (d->waitLoop != nullptr) {
+        result.status = LoadStatus::Busy;
+        return result;
+    }
+    const qsizetype index = d->indexOf(path);
+    if (index >= 0 && d->entries.at(index).hasResult) {
+        return d->entries.at(index).result;
+    }
+    if (index < 0 || !d->entries.at(index).job) {
+        // Let go meanwhile (the stand-in's file is no longer shown): decoded here, held by none.
+        return d->runHere(path, LoadPurpose::OnScreen);
+    }
+    const JobPtr full = d->entries.at(index).job;
+    result = d->awaitOrRun(full, LoadPurpose::OnScreen);
+    // Made here rather than by a worker, it has not been through drain().
+    const qsizetype at = d->indexOfJob(full);
+    if (at >= 0 && !d->entries.at(at).hasResult) {
+        const bool announce = d->fullArrived(d->entries[at], result);
+        d->enforceCap();
+        if (announce) {
+            Q_EMIT fullImageDecoded(result);
+        }
+    }
+    return result;
 }
 
 LoadedImage ImageLoader::decodeNow(const QString& path) {
@@ -589,6 +766,11 @@ void ImageLoader::want(LoadPurpose purpose, const QStringList& paths) {
             d->shared->enqueueLocked(entry.job);
         }
     }
+    if (purpose == LoadPurpose::OnScreen) {
+        for (Private::Entry& entry : d->entries) {
+            d->considerStandIn(entry);
+        }
+    }
     d->enforceCap();
 }
 
@@ -642,7 +824,11 @@ void ImageLoader::settle() {
 }
 
 void ImageLoader::setDisplaySize(QSize size) {
+    d->attach();
     d->displaySize = size;
+    for (Private::Entry& entry : d->entries) {
+        d->considerStandIn(entry);
+    }
 }
 
 QStringList ImageLoader::heldPaths() const {

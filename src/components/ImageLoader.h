@@ -11,6 +11,7 @@
 
 #include "components/ImageCodecs.h"
 #include "components/PictureLoader.h"
+#include "components/StandIn.h"
 
 namespace lorvane {
 
@@ -42,6 +43,12 @@ struct LoadedImage {
     bool viaPictureLoader = false;
     // Never null unless Busy. Shared: the loader may hold the same pixels for the next request.
     std::shared_ptr<const DecodedImage> image;
+    // A reduced copy of the picture answered while its full decode still runs (see
+    // ImageLoader::want): `image` holds the reduced copy, fullSize the picture's own size, and
+    // awaitFull waits for the full image as load() waits, and returns it.
+    bool standIn = false;
+    QSize fullSize;
+    std::function<LoadedImage()> awaitFull;
 
     bool ok() const { return status == LoadStatus::Loaded; }
     // Why it failed, in words a user understands; empty when loaded.
@@ -64,6 +71,11 @@ struct LoadedImage {
 // A file just put on screen is painted before anything less urgent starts: after load() for the
 // viewer (or the preview), the pool starts nothing of that purpose or below until settle() (the
 // window painted it) or a quarter of a second has passed.
+//
+// A JPEG wanted for OnScreen (the photo about to be shown) that the display will show reduced
+// is also decoded reduced, on another worker (PlanStandIn): load() answers with that stand-in
+// when it is ready before the full image, and fullImageDecoded() brings the full image when its
+// decode ends. Until then nothing less urgent starts.
 //
 // All functions are for the thread the loader lives on (the UI thread). The loader may be made
 // before the application object, so that a photo named on the command line is decoded while Qt
@@ -94,6 +106,9 @@ public:
         std::function<bool(const QString& path)> usesPictureLoader;
         Decoder decoder;                // DecodeImageFile when not set
         PictureDecoder pictureDecoder;  // LoadPicture when not set
+        // Whether and how small a stand-in to decode for a file and a display (StandIn.h);
+        // PlanStandIn when not set. Runs on the loader's thread.
+        std::function<StandInPlan(const QString& path, QSize display)> planStandIn;
     };
 
     struct Request {
@@ -121,6 +136,9 @@ public:
     // it, without changing what is shown, wished for or held: a one-off use such as a copy to
     // the clipboard.
     LoadedImage decodeNow(const QString& path);
+    // The full image of a file load() answered with a stand-in: held, taken from its decode under
+    // way (waiting as load() waits), or decoded on this thread. Busy while another wait runs.
+    LoadedImage awaitFull(const QString& path);
 
     // The files to decode ahead for `purpose`, most wanted first, replacing the list it gave
     // before: decodes not started of files no longer wanted are dropped, and held files that no
@@ -143,7 +161,8 @@ public:
     void settle();
 
     // Decodes ahead for a purpose that shows images (OnScreen, Neighbour, Preview) also carry
-    // frame 0 reduced to cover this size (the screen's, in device pixels) when it is larger.
+    // frame 0 reduced to cover this size (the screen's, in device pixels) when it is larger. The
+    // size also decides the stand-ins, of files wanted for OnScreen before it was known too.
     void setDisplaySize(QSize size);
 
     // Ends the workers: waiting decodes are dropped, running ones are waited for.
@@ -164,6 +183,10 @@ Q_SIGNALS:
     // A wait in load() is over (posted, so that it comes after the load's caller has finished):
     // what was turned away as Busy may be asked for again.
     void waitFinished();
+    // The full decode of a file load() answered with a stand-in has ended (image.ok() or not);
+    // once for each such answer, unless the file was let go meanwhile. The file may no longer
+    // be the one shown: the receiver checks.
+    void fullImageDecoded(const lorvane::LoadedImage& image);
 
 private:
     struct Shared;

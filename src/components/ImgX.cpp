@@ -43,6 +43,7 @@ ImgX::ImgX(QWidget* parent)
     // Every paint fills the whole update region itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_document, &ImageDocument::changed, this, &ImgX::documentChanged);
+    connect(m_document, &ImageDocument::sharpened, this, &ImgX::documentSharpened);
     updateCursor();
 }
 
@@ -112,13 +113,13 @@ void ImgX::setDropEnabled(bool on) {
 }
 
 QSize ImgX::zoomedSize() const {
-    const QImage& image = m_document->activeImage();
-    if (image.isNull()) {
+    if (m_display.isNull()) {
         return {};
     }
-    // Even the smallest zoom leaves a visible pixel.
-    return QSize(std::max(1, int(std::lround(image.width() * m_zoom))),
-                 std::max(1, int(std::lround(image.height() * m_zoom))));
+    // The document's size, which a stand-in shares with the picture it stands for. Even the
+    // smallest zoom leaves a visible pixel.
+    return QSize(std::max(1, int(std::lround(m_document->Width() * m_zoom))),
+                 std::max(1, int(std::lround(m_document->Height() * m_zoom))));
 }
 
 QRect ImgX::imageRect() const {
@@ -148,8 +149,8 @@ void ImgX::centreOn(QPointF fraction) {
                               zoomed.height(), height());
 }
 
-void ImgX::documentChanged() {
-    const QImage& image = m_document->activeImage();
+void ImgX::takeDisplayImage() {
+    const QImage& image = m_document->displayImage();
     if (image.isNull()) {
         m_display = QImage();
     } else if (image.hasAlphaChannel()) {
@@ -159,6 +160,16 @@ void ImgX::documentChanged() {
     }
     m_reduced = QPixmap();
     m_reducedKey = 0;
+}
+
+void ImgX::documentSharpened() {
+    // The same picture at the same size: the view stays where the user put it.
+    takeDisplayImage();
+    update();
+}
+
+void ImgX::documentChanged() {
+    takeDisplayImage();
     m_panning = false;
     updateCursor();
     centreOn(QPointF(0.5, 0.5));
@@ -225,7 +236,7 @@ void ImgX::paintCheckerboard(QPainter& painter, const QRect& area) const {
 
 void ImgX::paintEvent(QPaintEvent* event) {
     paintImage(event->rect());
-    if (!m_display.isNull() && !m_sharpenPending) {
+    if (!m_display.isNull() && !m_sharpenPending && !m_document->holdsStandIn()) {
         Q_EMIT Painted();
     }
 }

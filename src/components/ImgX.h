@@ -68,7 +68,7 @@ Q_SIGNALS:
     // After the image, its zoom or the control's size changed.
     void ImageChanged();
     // After a paint that showed the image in its final form (not a quick copy still waiting
-    // for its smooth one).
+    // for its smooth one, nor a stand-in still waiting for the full image).
     void Painted();
     // hasFileList is false when the drop carried no file list; paths are local files in drop order.
     void OLEDragDrop(bool hasFileList, const QStringList& paths);
@@ -89,6 +89,8 @@ protected:
 
 private:
     void documentChanged();
+    void documentSharpened();
+    void takeDisplayImage();
     // The image point at the control's centre, as a fraction of the zoomed image per axis.
     QPointF viewCentre(QSize area) const;
     void centreOn(QPointF fraction);
@@ -106,7 +108,8 @@ private:
     bool m_dropEnabled = false;
     QColor m_background;
 
-    // The active image in a format the raster engine draws without converting per paint.
+    // The active image (or the document's stand-in for it, smaller than the image's size) in a
+    // format the raster engine draws without converting per paint.
     QImage m_display;
     // The image scaled down for the current zoom and smoothing, built on first paint.
     QPixmap m_reduced;

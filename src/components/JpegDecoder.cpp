@@ -117,6 +117,43 @@ int reductionFor(QSize full, QSize maxSize) {
     return 1;
 }
 
+// The last coefficient (in zigzag order) that a block decoded to `size` x `size` pixels needs
+// from a progressive file: the DC term for one pixel, the lowest frequencies for two or four.
+// The scans after them only sharpen detail a reduced picture cannot show, and they are most of
+// the file (the first scan, the DC terms, is often a twentieth of it).
+int lastCoefficientFor(int size) {
+    switch (size) {
+        case 1:
+            return 0;
+        case 2:
+            return 4;  // the 2x2 corner of the block and (2,0)
+        case 4:
+            return 24;  // the 4x4 corner
+        default:
+            return DCTSIZE2 - 1;
+    }
+}
+
+// Whether every component has some data (any precision) for the coefficients its reduced blocks
+// need. A subsampled component is decoded to larger blocks than the luminance (two pixels each
+// way at an eighth for 4:2:0 chroma), so it needs more of them.
+bool hasCoefficients(const jpeg_decompress_struct& cinfo) {
+    for (int c = 0; c < cinfo.num_components; ++c) {
+#if JPEG_LIB_VERSION >= 70
+        const int size = cinfo.comp_info[c].DCT_h_scaled_size;
+#else
+        const int size = cinfo.comp_info[c].DCT_scaled_size;
+#endif
+        const int last = lastCoefficientFor(size);
+        for (int k = 0; k <= last; ++k) {
+            if (cinfo.coef_bits[c][k] < 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // An ICC profile, stored in pieces of at most 64 KiB in APP2 segments that each start with
 // "ICC_PROFILE", a NUL, the piece's number from 1 and the number of pieces. Empty when a piece
 // is missing, repeated or numbered beyond the count: a profile put together wrongly would show
@@ -346,6 +383,14 @@ bool decode(Job* job, ErrorManager* errors) {
         cinfo.out_color_space = JCS_EXT_XRGB;
 #endif
     }
+    // A reduced picture of a progressive file is shown from the scans it needs, read in
+    // buffered-image mode; the rest of the file is not decoded.
+    const bool partial = cinfo.progressive_mode && reduction > 1;
+    cinfo.buffered_image = partial ? TRUE : FALSE;
+    // libjpeg's smoothing of a partly read file guesses the missing terms from the blocks around,
+    // and with the DC terms alone it blends those too: an eighth came out blurred over five
+    // blocks each way. The terms read are exact enough at these scales.
+    cinfo.do_block_smoothing = FALSE;
     jpeg_calc_output_dimensions(&cinfo);
     const qint64 bytes = qint64(cinfo.output_width) * cinfo.output_height * (gray ? 1 : 4);
     if (bytes > job->maxBytes) {
@@ -369,6 +414,22 @@ bool decode(Job* job, ErrorManager* errors) {
     }
 
     jpeg_start_decompress(&cinfo);
+    if (partial) {
+        for (;;) {
+            const int status = jpeg_consume_input(&cinfo);
+            if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED ||
+                (status == JPEG_SCAN_COMPLETED && hasCoefficients(cinfo))) {
+                break;
+            }
+            // Buffered-image mode reads the scans here, not under the progress monitor.
+            if (cinfo.input_scan_number > kMaxScans) {
+                errors->tooManyScans = true;
+                jpeg_destroy_decompress(&cinfo);
+                return false;
+            }
+        }
+        jpeg_start_output(&cinfo, cinfo.input_scan_number);
+    }
     const int height = int(cinfo.output_height);
     if (cmyk) {
         job->cmykRow.resize(size_t(cinfo.output_width) * 4);
@@ -402,7 +463,9 @@ bool decode(Job* job, ErrorManager* errors) {
         }
     }
     const bool complete = int(cinfo.output_scanline) == height;
-    if (complete) {
+    // A partial read ends here: finishing would read on into the scans left (to the next one's
+    // header at least), which the picture does not need.
+    if (complete && !partial) {
         jpeg_finish_decompress(&cinfo);
     }
     jpeg_destroy_decompress(&cinfo);

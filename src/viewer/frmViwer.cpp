@@ -92,6 +92,16 @@ frmViwer::frmViwer(const Services& services, Skin* skin, ViewerHost& host, QWidg
     });
     // The image shown has been painted: the decodes ahead may use the cores now.
     connect(m_imgX, &ImgX::Painted, this, [this] { m_services.loader.settle(); });
+    // The sharp picture takes the place of the reduced copy painted first, unless the user has
+    // moved on to another image meanwhile.
+    connect(&m_services.loader, &ImageLoader::fullImageDecoded, this,
+            [this](const LoadedImage& full) {
+                if (!document().standsInFor(full.path))
+                    return;
+                const LoadResult sharpened = document().CompleteStandIn(full);
+                if (!sharpened)
+                    reportUnshownImage(full.path, sharpened.reason);
+            });
     connect(m_imgX, &ImgX::OLEDragDrop, this, [this](bool hasFileList, const QStringList& paths) {
         if (hasFileList)
             m_session.openDropped(paths);
@@ -233,19 +243,22 @@ void frmViwer::putOnScreen(int position, const QString& path, ViewerSession::Sho
     activateWindow();
     m_imgX->setFocus();
     wantNeighbours();
-    if (!loaded) {
-        // The window is up first, so that the message has an owner and a program window stays
-        // visible whatever the user answers.
-        m_services.prompts.messageBox(QStringLiteral("The image \"%1\" cannot be shown.\n\n%2")
-                                          .arg(QDir::toNativeSeparators(path), loaded.reason),
-                                      MessageButtons::Ok, MessageIcon::Exclamation,
-                                      QStringLiteral("Lorvane"));
-    }
+    // The window is up first, so that the message has an owner and a program window stays
+    // visible whatever the user answers.
+    if (!loaded)
+        reportUnshownImage(path, loaded.reason);
+}
+
+void frmViwer::reportUnshownImage(const QString& path, const QString& reason) {
+    m_services.prompts.messageBox(QStringLiteral("The image \"%1\" cannot be shown.\n\n%2")
+                                      .arg(QDir::toNativeSeparators(path), reason),
+                                  MessageButtons::Ok, MessageIcon::Exclamation,
+                                  QStringLiteral("Lorvane"));
 }
 
 void frmViwer::sizeWindowForImage() {
     const ImageDocument& doc = m_imgX->document();
-    const QSize imagePixels = doc.Count() > 0 ? doc.Item(0).size() : QSize(0, 0);
+    const QSize imagePixels = doc.Count() > 0 ? doc.ItemSize(0) : QSize(0, 0);
     const TwipsPerPixel tpp = twipsPerPixel();
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect available = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);

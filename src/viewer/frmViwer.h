@@ -159,6 +159,7 @@ private:
     bool waitingForAnImage() const;
     // Puts what the session asked for on screen and answers it.
     void putOnScreen(int position, const QString& path, ViewerSession::Show how);
+    void reportUnshownImage(const QString& path, const QString& reason);
     // The images the user goes to next, decoded ahead (the loader starts them once the image
     // shown has been painted): the next and previous one, or the next slide while the show runs.
     void wantNeighbours();

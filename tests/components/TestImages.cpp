@@ -77,6 +77,31 @@ QByteArray encode(const QImage& image, const char* format, int quality) {
     return bytes;
 }
 
+QByteArray progressiveJpeg(const QImage& image, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image)) {
+        return {};
+    }
+    return bytes;
+}
+
+QByteArray cutBeforeScan(const QByteArray& jpeg, int scan) {
+    // Start-of-scan markers: within entropy-coded data a 0xFF is always followed by 0x00 or a
+    // restart marker, so 0xFF 0xDA is a marker wherever it occurs.
+    int seen = 0;
+    for (qsizetype i = 0; i + 1 < jpeg.size(); ++i) {
+        if (uchar(jpeg.at(i)) == 0xFF && uchar(jpeg.at(i + 1)) == 0xDA && ++seen == scan) {
+            return jpeg.left(i);
+        }
+    }
+    return jpeg;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();

@@ -19,6 +19,10 @@ QImage noise(int width, int height, quint32 seed = 1);
 
 QByteArray encode(const QImage& image, const char* format, int quality = -1);
 bool writeFile(const QString& path, const QByteArray& bytes);
+// A progressive JPEG (libjpeg's usual scans: the DC terms of every component first).
+QByteArray progressiveJpeg(const QImage& image, int quality = 90);
+// The file's bytes up to its scan number `scan` (from 1): what is left holds the scans before it.
+QByteArray cutBeforeScan(const QByteArray& jpeg, int scan);
 
 // Three frames of the given size, palette indices 1, 2, 3 (red, green, blue).
 QByteArray gif(QSize size, int frames = 3);

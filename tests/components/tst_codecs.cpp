@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cmath>
 #include <thread>
 
 #include "TestImages.h"
@@ -45,6 +46,11 @@ private Q_SLOTS:
     void exifPointingOutsideItselfIsIgnored_data();
     void exifPointingOutsideItselfIsIgnored();
     void survivesEveryTruncation();
+    // Progressive JPEGs: a reduced decode reads only the scans its scale needs
+    void reducedProgressiveJpegLooksLikeTheBaselineOne_data();
+    void reducedProgressiveJpegLooksLikeTheBaselineOne();
+    void progressiveJpegCutAfterItsFirstScansShowsOnlyReduced_data();
+    void progressiveJpegCutAfterItsFirstScansShowsOnlyReduced();
     void decodesConcurrently();
     void pictureLoaderReturnsTheLargestIcon();
     void pictureLoaderReadsDibFiles();
@@ -264,6 +270,101 @@ void CodecsTest::survivesEveryTruncation() {
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// Colour waves of a few periods, so that a reduced decode lacking the frequencies it shows
+// comes out visibly flatter.
+QImage waves(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    constexpr double kTurn = 6.283185307179586;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            row[x] = qRgb(int(128 + 100 * std::sin(kTurn * x / 37)),
+                          int(128 + 100 * std::sin(kTurn * y / 29)),
+                          int(128 + 100 * std::sin(kTurn * (x + y) / 53)));
+        }
+    }
+    return image;
+}
+
+// The mean difference per channel of two pictures of one size.
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            sum += std::abs(qRed(l[x]) - qRed(r[x])) + std::abs(qGreen(l[x]) - qGreen(r[x])) +
+                   std::abs(qBlue(l[x]) - qBlue(r[x]));
+        }
+    }
+    return sum / (3.0 * left.width() * left.height());
+}
+
+}  // namespace
+
+void CodecsTest::reducedProgressiveJpegLooksLikeTheBaselineOne_data() {
+    QTest::addColumn<int>("reduction");
+    QTest::addColumn<double>("tolerance");
+    // The same coefficients either way, but the progressive file's reduced decode stops before
+    // the scans that refine them.
+    QTest::newRow("eighth") << 8 << 1.0;
+    QTest::newRow("quarter") << 4 << 2.0;
+    QTest::newRow("half") << 2 << 4.0;
+    QTest::newRow("whole") << 1 << 0.0;
+}
+
+void CodecsTest::reducedProgressiveJpegLooksLikeTheBaselineOne() {
+    QFETCH(int, reduction);
+    QFETCH(double, tolerance);
+    const QImage picture = waves(640, 480);
+    const QString baseline = write("waves.jpg", ti::encode(picture, "jpeg", 90));
+    const QString progressive = write("waves-progressive.jpg", ti::progressiveJpeg(picture, 90));
+    const QSize size(640 / reduction, 480 / reduction);
+
+    const DecodedImage fromBaseline = DecodeImageFile(baseline, size);
+    const DecodedImage fromProgressive = DecodeImageFile(progressive, size);
+    QVERIFY2(fromProgressive.ok(), qPrintable(fromProgressive.reason));
+    QVERIFY(fromBaseline.ok());
+    QCOMPARE(fromProgressive.frames.first().size(), size);
+    QCOMPARE(fromBaseline.frames.first().size(), size);
+    const double difference =
+        meanDifference(fromProgressive.frames.first(), fromBaseline.frames.first());
+    QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
+}
+
+void CodecsTest::progressiveJpegCutAfterItsFirstScansShowsOnlyReduced_data() {
+    QTest::addColumn<QSize>("maxSize");
+    QTest::addColumn<bool>("shown");
+    // Left: the DC terms, the luminance's first five terms and all of the (4:2:0) chroma's.
+    QTest::newRow("an eighth") << QSize(80, 60) << true;
+    QTest::newRow("a quarter") << QSize(160, 120) << true;
+    QTest::newRow("a half needs more of the luminance") << QSize(320, 240) << false;
+    QTest::newRow("the whole picture needs every scan") << QSize() << false;
+}
+
+void CodecsTest::progressiveJpegCutAfterItsFirstScansShowsOnlyReduced() {
+    QFETCH(QSize, maxSize);
+    QFETCH(bool, shown);
+    const QImage picture = waves(640, 480);
+    const QString file =
+        write("cut-progressive.jpg", ti::cutBeforeScan(ti::progressiveJpeg(picture), 5));
+    const DecodedImage decoded = DecodeImageFile(file, maxSize);
+    QVERIFY2(decoded.ok() == shown, qPrintable(decoded.reason));
+    QCOMPARE(decoded.reason.isEmpty(), shown);
+    if (shown) {
+        QCOMPARE(decoded.frames.first().size(), maxSize);
+        const double difference = meanDifference(
+            decoded.frames.first(),
+            DecodeImageFile(write("whole.jpg", ti::encode(picture, "jpeg", 90)), maxSize)
+                .frames.first());
+        QVERIFY2(difference < 3.0, qPrintable(QString::number(difference)));
     }
 }
 

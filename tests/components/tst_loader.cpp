@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -43,7 +44,8 @@ public:
                 m_calls.append({path, maxSize, QThread::currentThread()});
             }
             const bool worker = QThread::currentThread() != m_testThread;
-            if (worker && m_gated && !m_gate.tryAcquire(1, 10000)) {
+            const bool gated = m_gated && (!m_onlyFull || maxSize.isEmpty());
+            if (worker && gated && !m_gate.tryAcquire(1, 10000)) {
                 DecodedImage timedOut;
                 timedOut.reason = QStringLiteral("gate timeout");
                 return timedOut;
@@ -74,6 +76,11 @@ public:
     }
 
     void holdWorkers() { m_gated = true; }
+    // Only full decodes wait; reduced ones (stand-ins) run.
+    void holdFullDecodes() {
+        m_onlyFull = true;
+        m_gated = true;
+    }
     void release(int count = 1) { m_gate.release(count); }
     void releaseAll() {
         m_gated = false;
@@ -103,6 +110,10 @@ public:
         }
         return {};
     }
+    QList<Call> calls() const {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
     QStringList pictureCalls() const {
         QMutexLocker lock(&m_mutex);
         return m_pictureCalls;
@@ -114,6 +125,7 @@ private:
     QList<Call> m_calls;
     QStringList m_pictureCalls;
     std::atomic<bool> m_gated{false};
+    std::atomic<bool> m_onlyFull{false};
     std::atomic<int> m_finished{0};
     QSemaphore m_gate;
 };
@@ -204,6 +216,17 @@ private Q_SLOTS:
     void nothingLessUrgentStartsBeforeTheShownFileIsPainted();
     void withoutAPaintLessUrgentWorkStartsAfterAMoment();
     void thePreviewHoldsBackOnlyWhatRanksBelowIt();
+
+    // A photo shown reduced is painted first from a stand-in
+    void standInIsTheSmallestScaleThatCoversTheScreen_data();
+    void standInIsTheSmallestScaleThatCoversTheScreen();
+    void aPhotoShownReducedIsAnsweredWithAStandInThenSharpened();
+    void whatNeedsThePixelsWaitsForTheFullImage_data();
+    void whatNeedsThePixelsWaitsForTheFullImage();
+    void aFullDecodeThatFailsAfterTheStandInEmptiesTheDocument();
+    void aStepBeforeTheFullImageArrivesIsNotOverpainted();
+    void onlyAJpegShownReducedGetsAStandIn_data();
+    void onlyAJpegShownReducedGetsAStandIn();
 
     // Picture loader
     void pictureLoaderFilesAreRoutedToIt();
@@ -773,6 +796,281 @@ void LoaderTest::thePreviewHoldsBackOnlyWhatRanksBelowIt() {
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 10000);
     QCOMPARE(loaded.last().at(0).value<ImageLoader::Ticket>(), other);
     QCOMPARE(recorder.order().mid(1), (QStringList{files.at(3), files.at(2), files.at(1)}));
+}
+
+void LoaderTest::standInIsTheSmallestScaleThatCoversTheScreen_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<QSize>("fullSize");
+    QTest::addColumn<QSize>("decodeSize");  // empty: no stand-in
+    const int jpeg = int(ImageFormat::Jpeg);
+    const QSize hd(1920, 1080);
+    QTest::newRow("an eighth covers the screen")
+        << jpeg << QSize(12000, 9000) << false << hd << QSize(12000, 9000) << QSize(1500, 1125);
+    QTest::newRow("a quarter covers it")
+        << jpeg << QSize(8000, 6000) << false << hd << QSize(8000, 6000) << QSize(2000, 1500);
+    // 1620x1080 fitted: the quarter falls short by less than a third.
+    QTest::newRow("24 MP: a quarter shown enlarged a little")
+        << jpeg << QSize(6000, 4000) << false << hd << QSize(6000, 4000) << QSize(1500, 1000);
+    QTest::newRow("odd sizes round up") << jpeg << QSize(4001, 3001) << false << QSize(400, 300)
+                                        << QSize(4001, 3001) << QSize(501, 376);
+    QTest::newRow("turned upright first") << jpeg << QSize(4000, 3000) << true << QSize(300, 400)
+                                          << QSize(3000, 4000) << QSize(375, 500);
+    QTest::newRow("shown whole: no double work")
+        << jpeg << QSize(1920, 1080) << false << hd << QSize() << QSize();
+    QTest::newRow("a quarter would show blurred")
+        << jpeg << QSize(2000, 1500) << false << hd << QSize() << QSize();
+    QTest::newRow("not a JPEG") << int(ImageFormat::Png) << QSize(12000, 9000) << false << hd
+                                << QSize() << QSize();
+    QTest::newRow("size not read") << jpeg << QSize() << false << hd << QSize() << QSize();
+    QTest::newRow("screen not known")
+        << jpeg << QSize(12000, 9000) << false << QSize() << QSize() << QSize();
+}
+
+void LoaderTest::standInIsTheSmallestScaleThatCoversTheScreen() {
+    QFETCH(int, format);
+    QFETCH(QSize, stored);
+    QFETCH(bool, turned);
+    QFETCH(QSize, display);
+    QFETCH(QSize, fullSize);
+    QFETCH(QSize, decodeSize);
+    ImageHeader header;
+    header.format = ImageFormat(format);
+    header.size = stored;
+    header.transformation =
+        turned ? QImageIOHandler::TransformationRotate90 : QImageIOHandler::TransformationNone;
+    const StandInPlan plan = PlanStandIn(header, display);
+    QCOMPARE(plan.ok(), !decodeSize.isEmpty());
+    QCOMPARE(plan.decodeSize, decodeSize);
+    if (plan.ok()) {
+        QCOMPARE(plan.fullSize, fullSize);
+    }
+}
+
+void LoaderTest::aPhotoShownReducedIsAnsweredWithAStandInThenSharpened() {
+    const QString photo = write(QStringLiteral("standin.jpg"), ti::noise(800, 600, 11), "jpg");
+    RecordingDecoder recorder;
+    recorder.holdFullDecodes();
+    ImageLoader loader(recorder.options(2));
+    QSignalSpy full(&loader, &ImageLoader::fullImageDecoded);
+    loader.setDisplaySize(QSize(160, 120));
+    loader.want(LoadPurpose::OnScreen, {photo});
+
+    const LoadedImage first = loader.load(photo, LoadPurpose::OnScreen);
+    QVERIFY2(first.ok(), qPrintable(first.reason()));
+    QVERIFY(first.standIn);
+    QCOMPARE(first.fullSize, QSize(800, 600));
+    // An eighth (100x75) falls short of the screen; a quarter covers it.
+    QCOMPARE(first.image->frames.first().size(), QSize(200, 150));
+
+    ImageDocument document;
+    QSignalSpy changed(&document, &ImageDocument::changed);
+    QSignalSpy sharpened(&document, &ImageDocument::sharpened);
+    QVERIFY(document.Load(first).ok);
+    // Everything a caller reads describes the picture, from the first paint on.
+    QVERIFY(document.holdsStandIn());
+    QVERIFY(!document.isEmpty());
+    QCOMPARE(document.Width(), 800);
+    QCOMPARE(document.Height(), 600);
+    QCOMPARE(document.Count(), 1);
+    QCOMPARE(document.ItemSize(0), QSize(800, 600));
+    QCOMPARE(document.FileName(), photo);
+    QCOMPARE(document.Format(), ImageFormat::Jpeg);
+    QCOMPARE(document.BitsPerPixel(), 24);
+    QCOMPARE(document.displayImage().size(), QSize(200, 150));
+    // The full decode runs beside the stand-in's, on a worker.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.total(), 2, 10000);
+    const QList<RecordingDecoder::Call> calls = recorder.calls();
+    const auto fullCall = std::find_if(calls.begin(), calls.end(),
+                                       [](const auto& call) { return call.maxSize.isEmpty(); });
+    QVERIFY(fullCall != calls.end());
+    QVERIFY(fullCall->thread != QThread::currentThread());
+    QVERIFY(std::any_of(calls.begin(), calls.end(),
+                        [](const auto& call) { return call.maxSize == QSize(200, 150); }));
+
+    recorder.releaseAll();
+    QVERIFY(full.wait(10000));
+    QCOMPARE(full.count(), 1);
+    const auto sharp = full.first().first().value<LoadedImage>();
+    QCOMPARE(sharp.path, photo);
+    QVERIFY(!sharp.standIn);
+    QVERIFY(document.CompleteStandIn(sharp).ok);
+    QCOMPARE(sharpened.count(), 1);
+    QCOMPARE(changed.count(), 1);  // the view stays where it was
+    QVERIFY(!document.holdsStandIn());
+    QCOMPARE(document.Width(), 800);
+    QCOMPARE(document.displayImage(), DecodeImageFile(photo).frames.first());
+    QCOMPARE(document.GetPicture(), document.displayImage());
+    // Held now: shown again, it is neither a stand-in nor decoded a third time.
+    QVERIFY(!loader.load(photo, LoadPurpose::OnScreen).standIn);
+    QCOMPARE(recorder.total(), 2);
+}
+
+void LoaderTest::whatNeedsThePixelsWaitsForTheFullImage_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("rotate") << QStringLiteral("rotate");
+    QTest::newRow("save") << QStringLiteral("save");
+    QTest::newRow("copy") << QStringLiteral("copy");
+    QTest::newRow("item image") << QStringLiteral("item");
+}
+
+void LoaderTest::whatNeedsThePixelsWaitsForTheFullImage() {
+    QFETCH(QString, action);
+    const QString photo = write(QStringLiteral("act.jpg"), ti::quadrants(800, 600), "jpg");
+    const QImage whole = DecodeImageFile(photo).frames.first();
+    RecordingDecoder recorder;
+    recorder.holdFullDecodes();
+    ImageLoader loader(recorder.options(2));
+    loader.setDisplaySize(QSize(160, 120));
+    loader.want(LoadPurpose::OnScreen, {photo});
+    ImageDocument document;
+    // As the viewer takes the sharp picture.
+    connect(&loader, &ImageLoader::fullImageDecoded, &document, [&](const LoadedImage& image) {
+        if (document.standsInFor(image.path)) {
+            document.CompleteStandIn(image);
+        }
+    });
+    QVERIFY(document.Load(loader.load(photo, LoadPurpose::OnScreen)).ok);
+    QVERIFY(document.holdsStandIn());
+
+    // The full decode ends while the action waits for it (or is made here, when no worker had
+    // started it: the timer then goes with this function).
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&recorder] { recorder.releaseAll(); });
+    QImage result;
+    if (action == QLatin1String("rotate")) {
+        document.Rotate(90.0);
+        result = document.activeImage();
+        QCOMPARE(result.size(), QSize(600, 800));
+        // Red, top left, turned to the top right.
+        QVERIFY(qRed(result.pixel(599, 0)) > 200 && qGreen(result.pixel(599, 0)) < 60);
+        result = result.transformed(QTransform().rotate(-90.0));
+    } else if (action == QLatin1String("save")) {
+        const QString saved = m_dir.filePath(QStringLiteral("act-saved.bmp"));
+        const SaveResult written = document.SaveFile(saved, int(ImageFormat::Bmp));
+        QVERIFY2(written.ok, qPrintable(written.reason));
+        result = DecodeImageFile(saved).frames.first();
+    } else if (action == QLatin1String("copy")) {
+        result = document.GetPicture();
+    } else {
+        result = document.Item(0);
+    }
+    QCOMPARE(result.convertToFormat(QImage::Format_RGB32),
+             whole.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(!document.holdsStandIn());
+    // The announcement of the full image, already taken, changes nothing afterwards (a turn
+    // stays turned).
+    QCoreApplication::processEvents();
+    QCOMPARE(document.Width(), action == QLatin1String("rotate") ? 600 : 800);
+    QCOMPARE(recorder.total(), 2);
+}
+
+void LoaderTest::aFullDecodeThatFailsAfterTheStandInEmptiesTheDocument() {
+    // Damaged after its first scans: an eighth shows, the whole picture cannot.
+    const QString photo = m_dir.filePath(QStringLiteral("damaged.jpg"));
+    QVERIFY(
+        ti::writeFile(photo, ti::cutBeforeScan(ti::progressiveJpeg(ti::quadrants(800, 600)), 5)));
+    RecordingDecoder recorder;
+    recorder.holdFullDecodes();
+    ImageLoader loader(recorder.options(2));
+    QSignalSpy full(&loader, &ImageLoader::fullImageDecoded);
+    loader.setDisplaySize(QSize(100, 75));
+    loader.want(LoadPurpose::OnScreen, {photo});
+    ImageDocument document;
+    const LoadedImage first = loader.load(photo, LoadPurpose::OnScreen);
+    QVERIFY2(first.standIn, qPrintable(first.reason()));
+    QVERIFY(document.Load(first).ok);
+    QSignalSpy changed(&document, &ImageDocument::changed);
+
+    recorder.releaseAll();
+    QVERIFY(full.wait(10000));
+    const auto failed = full.first().first().value<LoadedImage>();
+    QVERIFY(!failed.ok());
+    const LoadResult result = document.CompleteStandIn(failed);
+    QVERIFY(!result.ok);
+    QVERIFY(!result.reason.isEmpty());
+    QVERIFY(document.isEmpty());
+    QCOMPARE(document.Width(), 0);
+    QVERIFY(document.displayImage().isNull());
+    QCOMPARE(changed.count(), 1);
+}
+
+void LoaderTest::aStepBeforeTheFullImageArrivesIsNotOverpainted() {
+    const QString photo = write(QStringLiteral("left.jpg"), ti::noise(800, 600, 12), "jpg");
+    const QString next = write(QStringLiteral("next.png"), ti::quadrants(40, 30));
+    RecordingDecoder recorder;
+    recorder.holdFullDecodes();
+    ImageLoader loader(recorder.options(2));
+    QSignalSpy full(&loader, &ImageLoader::fullImageDecoded);
+    loader.setDisplaySize(QSize(160, 120));
+    loader.want(LoadPurpose::OnScreen, {photo});
+    ImageDocument document;
+    QVERIFY(document.Load(loader.load(photo, LoadPurpose::OnScreen)).ok);
+    QVERIFY(document.standsInFor(photo));
+
+    // The user steps on before the photo's full decode ends.
+    QVERIFY(document.Load(loader.load(next, LoadPurpose::OnScreen)).ok);
+    QSignalSpy changed(&document, &ImageDocument::changed);
+    QSignalSpy sharpened(&document, &ImageDocument::sharpened);
+    recorder.releaseAll();
+    QVERIFY(full.wait(10000));
+    const auto late = full.first().first().value<LoadedImage>();
+    QCOMPARE(late.path, photo);
+    const LoadResult result = document.CompleteStandIn(late);
+    QVERIFY(!result.ok);
+    QVERIFY(result.reason.isEmpty());
+    QCOMPARE(document.FileName(), next);
+    QCOMPARE(document.Width(), 40);
+    QCOMPARE(document.displayImage().size(), QSize(40, 30));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(sharpened.count(), 0);
+}
+
+void LoaderTest::onlyAJpegShownReducedGetsAStandIn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("standIn");
+    QTest::newRow("JPEG larger than the screen")
+        << QStringLiteral("big.jpg") << QSize(800, 600) << true;
+    QTest::newRow("PNG larger than the screen")
+        << QStringLiteral("big.png") << QSize(800, 600) << false;
+    QTest::newRow("JPEG the screen shows whole")
+        << QStringLiteral("small.jpg") << QSize(150, 100) << false;
+    // A PNG named .jpg is read by its contents.
+    QTest::newRow("PNG named as a JPEG") << QStringLiteral("png.jpg") << QSize(800, 600) << false;
+}
+
+void LoaderTest::onlyAJpegShownReducedGetsAStandIn() {
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(bool, standIn);
+    const char* format =
+        name.endsWith(QLatin1String(".png")) || name.startsWith(u"png") ? "png" : "jpg";
+    const QString file =
+        write(QStringLiteral("path-") + name, ti::noise(size.width(), size.height(), 13), format);
+    RecordingDecoder recorder;
+    recorder.holdFullDecodes();
+    ImageLoader loader(recorder.options(2));
+    QSignalSpy full(&loader, &ImageLoader::fullImageDecoded);
+    loader.setDisplaySize(QSize(160, 120));
+    loader.want(LoadPurpose::OnScreen, {file});
+    QObject scope;
+    if (!standIn) {
+        // The ordinary path waits for the one decode there is, or makes it here.
+        QTimer::singleShot(0, &scope, [&recorder] { recorder.releaseAll(); });
+    }
+    const LoadedImage loaded = loader.load(file, LoadPurpose::OnScreen);
+    QVERIFY2(loaded.ok(), qPrintable(loaded.reason()));
+    QCOMPARE(loaded.standIn, standIn);
+    QCOMPARE(loaded.image->frames.first().size(), standIn ? size / 4 : size);
+    if (standIn) {
+        recorder.releaseAll();
+        QVERIFY(full.wait(10000));
+    }
+    QCOMPARE(recorder.total(), standIn ? 2 : 1);
+    QCOMPARE(full.count(), standIn ? 1 : 0);
 }
 
 void LoaderTest::pictureLoaderFilesAreRoutedToIt() {

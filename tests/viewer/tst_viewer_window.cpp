@@ -79,6 +79,8 @@ private Q_SLOTS:
     void theSlideShowDecodesTheNextSlideAhead();
     void aTickOrAKeyWhileAStepWaitsForItsImageIsTurnedAway();
     void closingLetsGoOfTheImagesDecoded();
+    void aPhotoIsPaintedFirstFromAStandIn_data();
+    void aPhotoIsPaintedFirstFromAStandIn();
 
 private:
     void writeImage(const QString& name, QSize size, QColor colour = Qt::red);
@@ -656,6 +658,72 @@ void ViewerWindowTest::closingLetsGoOfTheImagesDecoded() {
     viewer().close();
     QVERIFY(loader.heldPaths().isEmpty());
     QCOMPARE(loader.heldBytes(), 0);
+}
+
+void ViewerWindowTest::aPhotoIsPaintedFirstFromAStandIn_data() {
+    QTest::addColumn<bool>("stepFirst");
+    QTest::newRow("the sharp picture replaces it") << false;
+    QTest::newRow("a step before it comes drops it") << true;
+}
+
+void ViewerWindowTest::aPhotoIsPaintedFirstFromAStandIn() {
+    QFETCH(bool, stepFirst);
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString photo = m_dir->filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(photo, "jpg"));
+    writeImage(QStringLiteral("next.png"), QSize(40, 30));
+    const QStringList paths = {photo, m_dir->filePath(QStringLiteral("next.png"))};
+    // The photo's full decode holds until the test lets it go; its quarter runs.
+    QSemaphore gate;
+    ImageLoader::Options options;
+    options.threads = 2;
+    options.decoder = [&](const QString& path, QSize maxSize) {
+        if (path == photo && maxSize.isEmpty())
+            gate.tryAcquire(1, 10000);
+        return DecodeImageFile(path, maxSize);
+    };
+    options.planStandIn = [&](const QString& path, QSize) {
+        return path == photo ? StandInPlan{QSize(800, 600), QSize(200, 150)} : StandInPlan{};
+    };
+    ImageLoader loader(options);
+    // As the program starts on a photo named on its command line.
+    loader.want(LoadPurpose::OnScreen, {photo});
+    loader.setDisplaySize(QSize(160, 120));
+    QSignalSpy full(&loader, &ImageLoader::fullImageDecoded);
+    FakeServices fakes(&loader);
+    QVERIFY(CRegister(fakes.registry)
+                .REGSaveSetting(RegRoot::LocalMachine, kSettingsKey, QStringLiteral("FullScreen"),
+                                QStringLiteral("0")));
+    frmViwer shown(fakes.services(), nullptr, fakes.host);
+    int index = 0;
+    shown.ViewImage(paths, index);
+    const ImageDocument& doc = shown.imgX().document();
+    QVERIFY(doc.holdsStandIn());
+    QCOMPARE(doc.displayImage().size(), QSize(200, 150));
+    // The title, the status bar and the window's size describe the photo from the first paint.
+    QCOMPARE(shown.windowTitle(), ViewerTitle(photo));
+    QVERIFY2(shown.statusPanels().at(3).startsWith(QStringLiteral("800x600x")),
+             qPrintable(shown.statusPanels().at(3)));
+    const QString zoom = shown.statusPanels().at(4);
+
+    if (stepFirst)
+        shown.ShowNextImage();
+    gate.release();
+    QVERIFY(full.wait(10000));
+    QCoreApplication::processEvents();
+    QVERIFY(!doc.holdsStandIn());
+    QVERIFY(fakes.prompts.messages().isEmpty());
+    if (stepFirst) {
+        QCOMPARE(doc.FileName(), paths.at(1));
+        QCOMPARE(doc.displayImage().size(), QSize(40, 30));
+        QCOMPARE(shown.windowTitle(), ViewerTitle(paths.at(1)));
+    } else {
+        QCOMPARE(doc.FileName(), photo);
+        QCOMPARE(doc.displayImage().size(), QSize(800, 600));
+        QVERIFY(shown.statusPanels().at(3).startsWith(QStringLiteral("800x600x")));
+        QCOMPARE(shown.statusPanels().at(4), zoom);
+    }
 }
 
 QTEST_MAIN(ViewerWindowTest)
