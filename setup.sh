@@ -14,7 +14,9 @@ packages=(
   qt6-qpa-plugins qt6-gtk-platformtheme libgl-dev libjpeg62-turbo-dev
   libjpeg-turbo-progs libmagick++-6.q16-dev libemf2svg-dev emf2svg imagemagick
   xdg-utils desktop-file-utils shared-mime-info poppler-utils
-  adwaita-icon-theme libseccomp-dev libglib2.0-bin xvfb xdotool
+  adwaita-icon-theme libseccomp-dev libglib2.0-bin fonts-urw-base35 zlib1g-dev
+  libheif-dev libjxl-dev liblcms2-dev libxcb1-dev icc-profiles-free
+  libheif-examples libavif-bin libjxl-tools webp xvfb xdotool
 )
 
 install_missing() {

@@ -175,36 +175,49 @@ public:
                              m_rows = {first, last};
                          });
     }
-    bool allThumbnails(const ExplorerItemModel* items) const {
+    // How many of the rows have their thumbnail (or the broken-image picture), of how many.
+    std::pair<int, int> done(const ExplorerItemModel* items) const {
+        int made = 0;
         for (int row = m_rows.first; row <= m_rows.second; ++row) {
-            if (items->kindAt(row) != ExplorerItemModel::ItemKind::Thumbnail &&
-                items->kindAt(row) != ExplorerItemModel::ItemKind::Broken) {
-                return false;
+            if (items->kindAt(row) == ExplorerItemModel::ItemKind::Thumbnail ||
+                items->kindAt(row) == ExplorerItemModel::ItemKind::Broken) {
+                ++made;
             }
         }
-        return true;
+        return {made, m_rows.second - m_rows.first + 1};
     }
 
 private:
     std::pair<int, int> m_rows{0, -1};
 };
 
-// Scrolls to the end of the list; ms until every item on screen there has its thumbnail
-// painted (-1 if not within 10 s). Events run meanwhile, as they do for a user.
-double msToFarEnd(QListView* list, const ExplorerItemModel* items, const RowsOnScreen& rows) {
+// Scrolls to the end of the list; ms until the first thumbnail there is painted, and until every
+// item on screen there (and a line to spare above) has its thumbnail painted; -1 when not within
+// 10 s. Events run meanwhile, as they do for a user.
+std::pair<double, double> msToFarEnd(QListView* list, const ExplorerItemModel* items,
+                                     const RowsOnScreen& rows) {
     QScrollBar* bar = list->verticalScrollBar();
     QElapsedTimer clock;
     clock.start();
     bar->setValue(bar->maximum());
     list->viewport()->repaint();
-    while (!rows.allThumbnails(items)) {
+    const int before = rows.done(items).first;
+    double first = -1;
+    for (;;) {
+        const auto [made, wanted] = rows.done(items);
+        if (first < 0 && made > before) {
+            list->viewport()->repaint();
+            first = double(clock.nsecsElapsed()) / 1e6;
+        }
+        if (made == wanted) {
+            list->viewport()->repaint();
+            return {first < 0 ? 0 : first, double(clock.nsecsElapsed()) / 1e6};
+        }
         if (clock.elapsed() > 10000) {
-            return -1;
+            return {first, -1};
         }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
-    list->viewport()->repaint();
-    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace
@@ -328,7 +341,7 @@ int runList(QStringList arguments) {
     QElapsedTimer clock;
     std::optional<double> shown;
     std::pair<int, double> scrollWhileFilling{0, 0};
-    double farEndWhileFilling = -1;
+    std::pair<double, double> farEndWhileFilling{-1, -1};
     bool listed = false;
     QObject::connect(items, &QAbstractItemModel::modelReset, items,
                      [&] { listed = items->rowCount() > 0; });
@@ -350,14 +363,22 @@ int runList(QStringList arguments) {
             return;
         }
         shown = double(clock.nsecsElapsed()) / 1e9;
-        // Scroll while the scan still fills, from inside its wait, as a user would; then jump to
-        // the end, far from where the scan began.
-        QTimer::singleShot(0, list, [&] {
-            scrollWhileFilling = scrollThrough(list);
-            farEndWhileFilling = msToFarEnd(list, items, rows);
-        });
+        // Scroll while the scan still fills, from inside its wait, as a user would.
+        QTimer::singleShot(0, list, [&] { scrollWhileFilling = scrollThrough(list); });
     };
     list->viewport()->installEventFilter(&watch);
+    // Once every item has its name (the thumbnails still coming), jump to the end of the list,
+    // far from where the scan began.
+    bool farEndAsked = false;
+    QObject::connect(items, &QAbstractItemModel::dataChanged, items, [&] {
+        const int last = items->rowCount() - 1;
+        if (farEndAsked || last < 0 ||
+            items->kindAt(last) == ExplorerItemModel::ItemKind::Placeholder) {
+            return;
+        }
+        farEndAsked = true;
+        QTimer::singleShot(0, list, [&] { farEndWhileFilling = msToFarEnd(list, items, rows); });
+    });
 
     clock.start();
     explore.ExplorePath(folder);
@@ -369,7 +390,7 @@ int runList(QStringList arguments) {
     // disk cache when they come on screen.
     list->verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
-    const double farEndAfterScan = msToFarEnd(list, items, rows);
+    const std::pair<double, double> farEndAfterScan = msToFarEnd(list, items, rows);
 
     report(QStringLiteral("list.items"), items->rowCount(), QStringLiteral("items"));
     report(QStringLiteral("list.full_length_shown"), shown.value_or(-1), QStringLiteral("s"));
@@ -378,8 +399,14 @@ int runList(QStringList arguments) {
     report(QStringLiteral("list.pages"), scrollFilled.first, QStringLiteral("pages"));
     report(QStringLiteral("list.scan_end"), end, QStringLiteral("s"));
     report(QStringLiteral("list.scroll_filled"), scrollFilled.second, QStringLiteral("ms/page"));
-    report(QStringLiteral("list.far_end_while_filling"), farEndWhileFilling, QStringLiteral("ms"));
-    report(QStringLiteral("list.far_end_after_scan"), farEndAfterScan, QStringLiteral("ms"));
+    report(QStringLiteral("list.far_end_first_while_filling"), farEndWhileFilling.first,
+           QStringLiteral("ms"));
+    report(QStringLiteral("list.far_end_all_while_filling"), farEndWhileFilling.second,
+           QStringLiteral("ms"));
+    report(QStringLiteral("list.far_end_first_after_scan"), farEndAfterScan.first,
+           QStringLiteral("ms"));
+    report(QStringLiteral("list.far_end_all_after_scan"), farEndAfterScan.second,
+           QStringLiteral("ms"));
     report(QStringLiteral("list.thumbnail_bytes"), double(items->thumbnailBytes()) / (1024 * 1024),
            QStringLiteral("MiB"));
     report(QStringLiteral("list.rss_after_scan"), residentAfterScan, QStringLiteral("MiB"));

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/DesktopServices.h"
+#include "app/DisplayColours.h"
 #include "app/FileNames.h"
 #include "app/IconTheme.h"
 #include "app/LoadSequence.h"
@@ -13,6 +14,7 @@
 #include "components/ImageLoader.h"
 #include "explorer/ExtensionLists.h"
 #include "platform/SingleInstance.h"
+#include "platform/X11DisplayProfile.h"
 
 int main(int argc, char* argv[]) {
     using namespace lorvane;
@@ -34,6 +36,10 @@ int main(int argc, char* argv[]) {
     FileLockSingleInstance instance(QStringLiteral("TallowinLorvane"));
     if (!instance.tryAcquire())
         return 0;
+
+    // Pictures are decoded in the display's colours, the first one included.
+    X11DisplayProfile display;
+    UseDisplayColours(display);
 
     // One loader decodes for every window. It is made before Qt starts, so that a photo to show
     // is its first request and is decoded on the other core while Qt and the windows start.

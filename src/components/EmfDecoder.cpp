@@ -136,7 +136,9 @@ DecodedImage DecodeEmf(const QByteArray& data, qint64 maxBytes) {
     {
         const std::lock_guard<std::mutex> guard(emf2svgLock());
         generatorOptions options{};
-        options.nameSpace = const_cast<char*>("svg");
+        // Unprefixed: asked for a prefix, libemf2svg closes some elements without it
+        // (<svg:clipPath>...</clipPath>), which no SVG reader takes.
+        options.nameSpace = nullptr;
         options.svgDelimiter = true;
         options.emfplus = true;
         // No target size: given one, the library scales the drawing to it from its own

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 
+#include "colour/ColourConverter.h"
 #include "components/formats/DecodeSupport.h"
 #include "components/formats/FormatRegistry.h"
 #include "components/sandbox/SandboxedDecoder.h"
@@ -48,7 +50,7 @@ DecodedImage decodeWith(const FormatHandler& handler, const DecodeRequest& reque
     if (handler.risky()) {
         SandboxedDecoder& sandbox = SandboxedDecoder::Shared();
         if (sandbox.Available()) {
-            return sandbox.Decode(request.bytes(), handler);
+            return sandbox.Decode(request.bytes(), handler, request.maxSize);
         }
     }
     return handler.decode(request);
@@ -68,8 +70,26 @@ QImage oriented(const QImage& image, QImageIOHandler::Transformations transforma
     return result;
 }
 
+// The frames in the display's colours, from the profile their decoder found (none: sRGB), and
+// marked as such, so that a writer that embeds profiles (Save As) tags them with what they are
+// now. Untagged pictures on an sRGB display cost nothing here.
+void toDisplayColours(DecodedImage& result) {
+    const std::shared_ptr<const ColourConverter> colours = ColourConverter::Output();
+    const QByteArray target = colours->TargetProfile();
+    const QColorSpace shown =
+        target.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(target);
+    for (QImage& frame : result.frames) {
+        frame = colours->Convert(std::move(frame), result.iccProfile);
+        if (frame.colorSpace() != shown) {
+            frame.setColorSpace(shown);
+        }
+    }
+    result.iccProfile = target;
+}
+
 // What every decode goes through once its handler is done: the frames turned upright, reduced
-// for a reduced decode, the file's depth and the format filled in.
+// for a reduced decode, converted to the display's colours, the file's depth and the format
+// filled in.
 DecodedImage finish(DecodedImage result, const FormatHandler& handler, const ImageHeader& header,
                     QSize maxSize) {
     result.format = handler.format();
@@ -89,6 +109,7 @@ DecodedImage finish(DecodedImage result, const FormatHandler& handler, const Ima
     if (maxSize.isValid()) {
         result.frames = {ReducedToCover(result.frames.first(), maxSize)};
     }
+    toDisplayColours(result);
     if (header.bitsPerPixel > 0) {
         result.bitsPerPixel = header.bitsPerPixel;
     } else if (result.bitsPerPixel == 0) {

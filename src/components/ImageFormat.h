@@ -22,6 +22,9 @@ enum class ImageFormat : int {
     Pcd = 14,
     Webp = 15,
     Svg = 16,
+    Heif = 17,
+    Avif = 18,
+    Jxl = 19,
     Other = 99,
 };
 

@@ -92,6 +92,7 @@ struct ImageLoader::Shared {
 
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable finished;  // a job became Done
     std::map<QueueKey, JobPtr> queue;
     int holdFrom = INT_MAX;  // purposes of this rank and after do not start
     bool stopping = false;
@@ -104,7 +105,10 @@ struct ImageLoader::Shared {
     void enqueueLocked(const JobPtr& job) {
         job->state = Job::State::Queued;
         queue.emplace(QueueKey{rankOf(job->purpose), job->id}, job);
-        wake.notify_one();
+        // A job held back until the shown image is painted wakes nobody: settle() will.
+        if (rankOf(job->purpose) < holdFrom) {
+            wake.notify_one();
+        }
     }
 
     // Takes a waiting job out of the queue; false when it is no longer waiting.
@@ -122,6 +126,7 @@ struct ImageLoader::Shared {
         job->result = std::move(result);
         job->state = Job::State::Done;
         done.append(job);
+        finished.notify_all();
         postDrainLocked();
     }
 
@@ -156,9 +161,9 @@ LoadedImage ImageLoader::Shared::run(const Job& job) const {
         loaded.status = decoded.ok() ? LoadStatus::Loaded : LoadStatus::Failed;
         loaded.image = std::make_shared<const DecodedImage>(std::move(decoded));
         if (job.postStep) {
-            DecodedImage finished = job.postStep(loaded);
-            loaded.status = finished.ok() ? LoadStatus::Loaded : LoadStatus::Failed;
-            loaded.image = std::make_shared<const DecodedImage>(std::move(finished));
+            DecodedImage processed = job.postStep(loaded);
+            loaded.status = processed.ok() ? LoadStatus::Loaded : LoadStatus::Failed;
+            loaded.image = std::make_shared<const DecodedImage>(std::move(processed));
         }
     } catch (const std::bad_alloc&) {
         loaded.status = LoadStatus::Failed;
@@ -416,7 +421,9 @@ LoadedImage ImageLoader::Private::awaitOrRun(const JobPtr& job, LoadPurpose purp
         QMetaObject::invokeMethod(
             q, [loader = q] { Q_EMIT loader->waitFinished(); }, Qt::QueuedConnection);
     }
-    const std::lock_guard lock(shared->mutex);
+    // The event loop also ends when the application quits; the decode is then waited for here.
+    std::unique_lock lock(shared->mutex);
+    shared->finished.wait(lock, [&job] { return job->state == Job::State::Done; });
     return job->result;
 }
 
@@ -626,8 +633,11 @@ void ImageLoader::settle() {
     d->attach();
     d->settleFallback.stop();
     const std::lock_guard lock(d->shared->mutex);
-    d->shared->holdFrom = INT_MAX;
-    d->shared->wake.notify_all();
+    // Every paint of a window settles: most find nothing held back.
+    if (d->shared->holdFrom != INT_MAX) {
+        d->shared->holdFrom = INT_MAX;
+        d->shared->wake.notify_all();
+    }
 }
 
 void ImageLoader::setDisplaySize(QSize size) {

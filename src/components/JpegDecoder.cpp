@@ -4,16 +4,22 @@
 
 #include <sys/mman.h>
 
+#include <array>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "colour/ColourConverter.h"
 #include "components/formats/Exif.h"
 
 namespace lorvane {
@@ -111,6 +117,150 @@ int reductionFor(QSize full, QSize maxSize) {
     return 1;
 }
 
+// An ICC profile, stored in pieces of at most 64 KiB in APP2 segments that each start with
+// "ICC_PROFILE", a NUL, the piece's number from 1 and the number of pieces. Empty when a piece
+// is missing, repeated or numbered beyond the count: a profile put together wrongly would show
+// wrong colours, none shows the picture as sRGB.
+QByteArray iccProfile(jpeg_saved_marker_ptr markers) {
+    constexpr unsigned kHeader = 14;
+    std::array<std::optional<QByteArray>, 256> pieces;
+    int count = 0;
+    for (jpeg_saved_marker_ptr marker = markers; marker != nullptr; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 2 || marker->data_length < kHeader ||
+            std::memcmp(marker->data, "ICC_PROFILE\0", 12) != 0) {
+            continue;
+        }
+        const int number = marker->data[12];
+        const int total = marker->data[13];
+        if (total == 0 || number == 0 || number > total || (count != 0 && total != count) ||
+            pieces[size_t(number)]) {
+            return {};
+        }
+        count = total;
+        pieces[size_t(number)] = QByteArray(reinterpret_cast<const char*>(marker->data) + kHeader,
+                                            qsizetype(marker->data_length - kHeader));
+    }
+    QByteArray profile;
+    for (int number = 1; number <= count; ++number) {
+        if (!pieces[size_t(number)]) {
+            return {};
+        }
+        profile += *pieces[size_t(number)];
+    }
+    return profile;
+}
+
+// Converts decoded rows to the display's colours while libjpeg decodes the next ones: on a
+// second thread for a large picture, so that its conversion costs little more than the decode,
+// and on the decoding thread for a small one, a band at a time while the rows are still in the
+// cache.
+class RowPipeline {
+public:
+    RowPipeline() = default;
+    RowPipeline(const RowPipeline&) = delete;
+    RowPipeline& operator=(const RowPipeline&) = delete;
+    ~RowPipeline() { finish(); }
+
+    // Nothing happens for an empty conversion.
+    void start(ColourConverter::RowConversion convert, QImage& image) {
+        if (!convert) {
+            return;
+        }
+        m_convert = std::move(convert);
+        m_bits = image.bits();
+        m_bytesPerLine = image.bytesPerLine();
+        m_width = image.width();
+        if (qint64(image.width()) * image.height() >= kThreadPixels &&
+            std::thread::hardware_concurrency() > 1) {
+            m_worker = std::thread([this] { work(); });
+        }
+    }
+
+    // Rows [0, rows) are written.
+    void decoded(int rows) {
+        if (!m_convert) {
+            return;
+        }
+        if (!m_worker.joinable()) {
+            if (rows - m_converted >= kBand) {
+                convert(m_converted, rows);
+                m_converted = rows;
+            }
+            return;
+        }
+        if (rows - m_published >= kBand) {
+            {
+                const std::lock_guard<std::mutex> guard(m_lock);
+                m_ready = rows;
+            }
+            m_published = rows;
+            m_wake.notify_one();
+        }
+    }
+
+    // Converts every row written up to `rows` and ends the second thread.
+    void finish(int rows = 0) {
+        if (!m_convert) {
+            return;
+        }
+        if (m_worker.joinable()) {
+            {
+                const std::lock_guard<std::mutex> guard(m_lock);
+                m_ready = std::max(m_ready, rows);
+                m_finished = true;
+            }
+            m_wake.notify_one();
+            m_worker.join();
+        } else if (rows > m_converted) {
+            convert(m_converted, rows);
+            m_converted = rows;
+        }
+        m_convert = {};
+    }
+
+private:
+    static constexpr int kBand = 64;
+    static constexpr qint64 kThreadPixels = qint64(1) << 20;
+
+    void convert(int first, int last) {
+        for (int y = first; y < last; ++y) {
+            m_convert(reinterpret_cast<QRgb*>(m_bits + y * m_bytesPerLine), m_width);
+        }
+    }
+
+    void work() {
+        int done = 0;
+        for (;;) {
+            int ready = 0;
+            bool finished = false;
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_wake.wait(guard, [&] { return m_ready > done || m_finished; });
+                ready = m_ready;
+                finished = m_finished;
+            }
+            if (ready > done) {
+                convert(done, ready);
+                done = ready;
+            } else if (finished) {
+                return;
+            }
+        }
+    }
+
+    ColourConverter::RowConversion m_convert;
+    uchar* m_bits = nullptr;
+    qsizetype m_bytesPerLine = 0;
+    int m_width = 0;
+    int m_converted = 0;
+    int m_published = 0;
+    std::thread m_worker;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    int m_ready = 0;
+    bool m_finished = false;
+};
+
 // Everything the decode writes lives here, not in locals of the function that calls setjmp,
 // whose values are indeterminate after a longjmp.
 struct Job {
@@ -124,6 +274,10 @@ struct Job {
     int bitsPerPixel = 0;
     QSize fullSize;
     bool tooLarge = false;
+    std::shared_ptr<const ColourConverter> colours;
+    QByteArray profile;
+    bool grey = false;
+    RowPipeline pipeline;
 };
 
 bool decode(Job* job, ErrorManager* errors) {
@@ -150,6 +304,7 @@ bool decode(Job* job, ErrorManager* errors) {
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(job->data->constData()),
                  static_cast<unsigned long>(job->data->size()));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
 
     for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
@@ -204,6 +359,14 @@ bool decode(Job* job, ErrorManager* errors) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    // Colour pictures are converted to the display's colours as they are decoded, grey ones by
+    // the codec layer afterwards. One statement each, so that no object with a destructor lives
+    // in this frame across a longjmp.
+    job->profile = iccProfile(cinfo.marker_list);
+    job->grey = gray;
+    if (!gray) {
+        job->pipeline.start(job->colours->RowConverter(job->profile), job->image);
+    }
 
     jpeg_start_decompress(&cinfo);
     const int height = int(cinfo.output_height);
@@ -222,6 +385,7 @@ bool decode(Job* job, ErrorManager* errors) {
                 const int k = in[3];
                 out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
             }
+            job->pipeline.decoded(y + 1);
         }
     } else {
         job->rows.resize(size_t(height));
@@ -234,6 +398,7 @@ bool decode(Job* job, ErrorManager* errors) {
                 0) {
                 break;
             }
+            job->pipeline.decoded(int(cinfo.output_scanline));
         }
     }
     const bool complete = int(cinfo.output_scanline) == height;
@@ -253,8 +418,10 @@ DecodedImage DecodeJpeg(const QByteArray& data, QSize maxSize, qint64 maxBytes) 
     job.data = &data;
     job.maxSize = maxSize;
     job.maxBytes = maxBytes;
+    job.colours = ColourConverter::Output();
     ErrorManager errors;
     const bool decoded = decode(&job, &errors);
+    job.pipeline.finish(decoded ? job.image.height() : 0);
     result.bitsPerPixel = job.bitsPerPixel;
     if (job.tooLarge) {
         result.reason = QStringLiteral("The image is too large to open (%1 x %2 pixels)")
@@ -271,6 +438,7 @@ DecodedImage DecodeJpeg(const QByteArray& data, QSize maxSize, qint64 maxBytes) 
     } else {
         result.frames.append(job.image);
         result.transformation = job.transformation;
+        result.iccProfile = job.grey ? job.profile : job.colours->TargetProfile();
     }
     return result;
 }

@@ -2,6 +2,8 @@
 
 #include <Magick++.h>
 
+#include <QFileInfo>
+
 #include <mutex>
 
 namespace lorvane {
@@ -84,6 +86,65 @@ QImage toQImage(Magick::Image& image, bool onWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FontList {
+    QByteArray family;
+    QStringList folders;
+};
+
+// ImageMagick's fonts (its type maps and the system's fonts through fontconfig), read once.
+const FontList& fontList() {
+    static const FontList fonts = [] {
+        initialiseMagick();
+        FontList list;
+        size_t count = 0;
+        MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+        const MagickCore::TypeInfo** types = MagickCore::GetTypeInfoList("*", &count, exception);
+        MagickCore::DestroyExceptionInfo(exception);
+        QList<QByteArray> families;
+        for (size_t i = 0; types != nullptr && i < count; ++i) {
+            if (types[i]->glyphs == nullptr || types[i]->family == nullptr ||
+                !QFileInfo(QString::fromLocal8Bit(types[i]->glyphs)).isReadable()) {
+                continue;
+            }
+            families.append(QByteArray(types[i]->family));
+            const QString folder =
+                QFileInfo(QString::fromLocal8Bit(types[i]->glyphs)).absolutePath();
+            if (!list.folders.contains(folder)) {
+                list.folders.append(folder);
+            }
+        }
+        MagickCore::RelinquishMagickMemory(types);
+        for (const char* preferred :
+             {"Nimbus Sans", "DejaVu Sans", "Liberation Sans", "Helvetica"}) {
+            if (families.contains(preferred)) {
+                list.family = preferred;
+                return list;
+            }
+        }
+        for (const QByteArray& family : families) {
+            if (family.contains("Sans")) {
+                list.family = family;
+                return list;
+            }
+        }
+        list.family = families.value(0);
+        return list;
+    }();
+    return fonts;
+}
+
+}  // namespace
+
+QByteArray MagickInstalledFontFamily() {
+    return fontList().family;
+}
+
+QStringList MagickFontFolders() {
+    return fontList().folders;
+}
 
 DecodedImage DecodeWithMagick(const QByteArray& data, const MagickRead& how) {
     DecodedImage result;

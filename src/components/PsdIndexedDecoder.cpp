@@ -69,6 +69,32 @@ bool unpackRow(const uchar* in, qint64 length, uchar* out, int width) {
     return x == width;
 }
 
+// The index of the colour shown transparent (image resource 1047), from the image resources
+// section at `at`, `length` bytes long; -1 when it names none.
+int transparentIndex(const QByteArray& data, qint64 at, qint64 length) {
+    constexpr quint32 kTransparencyIndex = 1047;
+    Reader in(data);
+    in.skip(at);
+    const qint64 end = at + length;
+    while (!in.failed() && in.pos() + 12 <= end) {
+        if (in.be32() != 0x3842494D) {  // "8BIM"
+            return -1;
+        }
+        const quint32 id = in.be16();
+        const quint32 nameLength = in.u8();
+        in.skip(nameLength + ((nameLength + 1) % 2));  // the name, padded to an even length
+        const qint64 size = in.be32();
+        if (in.failed() || size > end - in.pos()) {
+            return -1;
+        }
+        if (id == kTransparencyIndex && size >= 2) {
+            return int(in.be16());
+        }
+        in.skip(size + size % 2);
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool IsIndexedPsd(const QByteArray& head) {
@@ -106,7 +132,12 @@ DecodedImage DecodePsdIndexed(const QByteArray& data, qint64 maxBytes) {
         palette[i] = qRgb(table[i], table[256 + i], table[512 + i]);
     }
     in.skip(768);
-    in.skip(in.be32());  // image resources
+    const qint64 resources = in.be32();
+    const int transparent = transparentIndex(data, in.pos(), resources);
+    if (transparent >= 0 && transparent < 256) {
+        palette[transparent] = qRgba(0, 0, 0, 0);
+    }
+    in.skip(resources);
     in.skip(in.be32());  // layers and masks
     const quint32 compression = in.be16();
     if (in.failed() || compression > 1) {
@@ -144,7 +175,8 @@ DecodedImage DecodePsdIndexed(const QByteArray& data, qint64 maxBytes) {
     DecodedImage result;
     result.format = ImageFormat::Psd;
     result.bitsPerPixel = 8;
-    result.frames.append(image.convertToFormat(QImage::Format_RGB32));
+    result.frames.append(image.convertToFormat(
+        transparent >= 0 && transparent < 256 ? QImage::Format_ARGB32 : QImage::Format_RGB32));
     return result;
 }
 

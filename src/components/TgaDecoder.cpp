@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <vector>
 
 namespace lorvane {
@@ -77,6 +78,10 @@ DecodedImage DecodeTga(const QByteArray& data, qint64 maxBytes) {
     }
 
     qsizetype pos = kHeaderSize + idLength;
+    // Entries before the map's first index and indices past its end are no colour at all:
+    // transparent. A map of 32-bit entries carries alpha whatever the descriptor says of the
+    // (index) pixels.
+    constexpr QRgb kNoColour = 0;
     std::vector<QRgb> palette;
     if (mapType == 1) {
         const int entryBytes = (mapBits + 7) / 8;
@@ -86,17 +91,24 @@ DecodedImage DecodeTga(const QByteArray& data, qint64 maxBytes) {
         if (pos + qsizetype(mapLength) * entryBytes > size) {
             return fail(QStringLiteral("The file is truncated"));
         }
-        palette.resize(size_t(mapFirst) + size_t(mapLength), qRgb(0, 0, 0));
+        palette.resize(size_t(mapFirst) + size_t(mapLength), kNoColour);
         for (int i = 0; i < mapLength; ++i, pos += entryBytes) {
-            palette[size_t(mapFirst) + size_t(i)] = colourFrom(bytes + pos, mapBits, alphaBits > 0);
+            palette[size_t(mapFirst) + size_t(i)] =
+                colourFrom(bytes + pos, mapBits, mapBits == 32 || alphaBits > 0);
+        }
+        // A map whose alpha is 0 throughout was written by a program that leaves it unset.
+        const auto entries = palette.begin() + mapFirst;
+        if (mapBits == 32 && mapLength > 0 &&
+            std::all_of(entries, palette.end(), [](QRgb c) { return qAlpha(c) == 0; })) {
+            std::for_each(entries, palette.end(), [](QRgb& c) { c |= 0xFF000000u; });
         }
     }
 
     const int pixelBytes = (depth + 7) / 8;
-    const bool alpha = alphaBits > 0 || (kind == 3 && depth == 16);
+    bool alpha = alphaBits > 0 || (kind == 3 && depth == 16);
     auto pixel = [&](const uchar* p) -> QRgb {
         if (kind == 1) {
-            return size_t(p[0]) < palette.size() ? palette[p[0]] : qRgb(0, 0, 0);
+            return size_t(p[0]) < palette.size() ? palette[p[0]] : kNoColour;
         }
         if (kind == 3) {
             return qRgba(p[0], p[0], p[0], depth == 16 ? p[1] : 255);
@@ -135,6 +147,9 @@ DecodedImage DecodeTga(const QByteArray& data, qint64 maxBytes) {
         }
     }
 
+    if (kind == 1) {
+        alpha = std::any_of(pixels.begin(), pixels.end(), [](QRgb p) { return qAlpha(p) != 255; });
+    }
     QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
         return fail(QStringLiteral("There is not enough memory to open the image"));

@@ -100,6 +100,27 @@ Thumbnail cellOf(const QImage& copy, QSize originalSize, ThumbnailOrigin origin)
     return thumbnail;
 }
 
+// The cell decoded straight from the file, at the least size the decoder can give for it.
+// shown: the picture's size from its header (invalid when the header does not tell); the
+// geometry depends on the full size, which a reduced decode no longer shows exactly.
+Thumbnail decodedCell(const QString& path, QSize shown) {
+    ThumbnailGeometry geometry = ThumbnailGeometryFor(shown);
+    DecodedImage decoded =
+        DecodeImageFile(path, geometry.scaledSize.isEmpty() ? QSize() : geometry.scaledSize);
+    if (!decoded.ok()) {
+        return failed(path, decoded.reason);
+    }
+    const QImage& frame = decoded.frames.first();
+    shown = ShownSize(shown, frame.size());
+    geometry = ThumbnailGeometryFor(shown);
+    if (geometry.scaledSize.isEmpty()) {
+        return failed(path, QStringLiteral("The image has no pixels"));
+    }
+    Thumbnail thumbnail;
+    thumbnail.picture = composed(frame, geometry);
+    return thumbnail;
+}
+
 }  // namespace
 
 QSize LargeThumbnailSize(QSize imageSize) {
@@ -130,24 +151,7 @@ Thumbnail MakeThumbnail(const QString& path) {
     if (UsesPictureLoader(path)) {
         return pictureLoaderThumbnailOf(path);
     }
-
-    // The geometry depends on the full size, which a reduced decode no longer shows exactly.
-    QSize shown = ReadShownSize(path);
-    ThumbnailGeometry geometry = ThumbnailGeometryFor(shown);
-    DecodedImage decoded =
-        DecodeImageFile(path, geometry.scaledSize.isEmpty() ? QSize() : geometry.scaledSize);
-    if (!decoded.ok()) {
-        return failed(path, decoded.reason);
-    }
-    const QImage& frame = decoded.frames.first();
-    shown = ShownSize(shown, frame.size());
-    geometry = ThumbnailGeometryFor(shown);
-    if (geometry.scaledSize.isEmpty()) {
-        return failed(path, QStringLiteral("The image has no pixels"));
-    }
-    Thumbnail thumbnail;
-    thumbnail.picture = composed(frame, geometry);
-    return thumbnail;
+    return decodedCell(path, ReadShownSize(path));
 }
 
 Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool standInWillDo) {
@@ -182,6 +186,14 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool s
         thumbnail.picture = cell;
         return thumbnail;
     }
+    QSize shown = ReadShownSize(path);
+    if (shown.isValid() && qint64(shown.width()) * shown.height() < kCachedFromPixels) {
+        Thumbnail thumbnail = decodedCell(path, shown);
+        if (!thumbnail.ok() && !thumbnail.vanished) {
+            cache.storeFailure(*original, thumbnail.reason);
+        }
+        return thumbnail;
+    }
     if (standInWillDo) {
         const ThumbnailCache::Found normal = cache.findNormal(*original);
         if (!normal.image.isNull()) {
@@ -193,7 +205,6 @@ Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache, bool s
         }
     }
 
-    QSize shown = ReadShownSize(path);
     DecodedImage decoded = DecodeImageFile(path, LargeThumbnailSize(shown));
     if (!decoded.ok()) {
         Thumbnail thumbnail = failed(path, decoded.reason);

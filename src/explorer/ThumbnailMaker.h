@@ -43,14 +43,18 @@ Thumbnail MakeThumbnail(const QString& path);
 // - a failure we recorded for this version of the file gives its reason at once;
 // - a JPEG's EXIF preview, when it is large enough and of the picture's proportions, gives the
 //   cell (origin EmbeddedPreview, not written to the cache; see CellFromExifPreview);
+// - a picture of fewer than kCachedFromPixels is decoded straight into the cell and not written
+//   to the cache: decoding it again costs no more than reading its thumbnail back;
 // - when standInWillDo, a valid normal thumbnail (too small for the cell, so blurred) gives a
 //   stand-in (origin StandIn) at once; the caller asks again without standInWillDo for the
 //   real one;
 // - otherwise the file is decoded to fit the cache's 256-pixel box (never enlarged), that image
 //   is written to the cache, and the cell is drawn from it; a file that cannot be decoded is
 //   recorded as a failure.
-// Either way the cell is drawn from the cached image by ThumbnailGeometryFor the original's size,
-// so a thumbnail read back from the cache is the one first made. Thread-safe.
+// A cell made through the cache is drawn from the cached image by ThumbnailGeometryFor the
+// original's size, so a thumbnail read back from the cache gives the cell first made.
+// Thread-safe.
+inline constexpr qint64 kCachedFromPixels = 1000 * 1000;
 Thumbnail MakeThumbnail(const QString& path, const ThumbnailCache& cache,
                         bool standInWillDo = false);
 

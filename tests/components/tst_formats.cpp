@@ -461,11 +461,9 @@ void FormatsTest::fuzzRegressionsEndCleanly() {
     // whole codec layer (each target's own check replays them as replay_<target>). The other
     // targets' inputs are no images.
     const QDir root(QStringLiteral(LORVANE_FUZZ_REGRESSIONS_DIR));
-    const QHash<QString, QString> suffixes = {{"fuzz_header", "tga"},
-                                              {"fuzz_tga", "tga"},
-                                              {"fuzz_emf", "emf"},
-                                              {"fuzz_psd", "psd"},
-                                              {"fuzz_pcx", "pcx"}};
+    const QHash<QString, QString> suffixes = {
+        {"fuzz_header", "tga"}, {"fuzz_tga", "tga"}, {"fuzz_emf", "emf"}, {"fuzz_psd", "psd"},
+        {"fuzz_pcx", "pcx"},    {"fuzz_bmp", "bmp"}, {"fuzz_ico", "ico"}, {"fuzz_gif", "gif"}};
     int replayed = 0;
     for (const QString& target : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (!suffixes.contains(target)) {

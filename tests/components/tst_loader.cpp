@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "TestImages.h"
 #include "components/ImageCodecs.h"
@@ -213,6 +214,8 @@ private Q_SLOTS:
     // Start-up and end
     void loaderMadeBeforeTheApplicationServesItsFirstRequest();
     void stoppedLoaderStillLoadsButStartsNothing();
+    // Last: the application quits in it, which ends every event loop after it.
+    void aWaitCutShortByQuittingStillGivesTheImage();
 };
 
 void LoaderTest::purposesAreServedMostUrgentFirst() {
@@ -884,6 +887,30 @@ void LoaderTest::stoppedLoaderStillLoadsButStartsNothing() {
     loader.request(asked(files.at(2), LoadPurpose::VisibleThumbnail));
     QTest::qWait(50);
     QCOMPARE(recorder.count(files.at(2)), 0);
+}
+
+void LoaderTest::aWaitCutShortByQuittingStillGivesTheImage() {
+    const QString file = write(QStringLiteral("quitting.png"), ti::noise(64, 48, 9));
+    RecordingDecoder recorder;
+    recorder.holdWorkers();
+    ImageLoader loader(recorder.options(1));
+    loader.want(LoadPurpose::Neighbour, {file});
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(file), 1, 10000);
+    std::thread releaser;
+    QTimer::singleShot(0, this, [&] {
+        // The user closes the program while its image is awaited; the decode ends a moment
+        // later.
+        QCoreApplication::exit(0);
+        releaser = std::thread([&recorder] {
+            QThread::msleep(100);
+            recorder.release(1);
+        });
+    });
+    const LoadedImage taken = loader.load(file, LoadPurpose::OnScreen);
+    releaser.join();
+    QVERIFY2(taken.ok(), qPrintable(taken.reason()));
+    QCOMPARE(taken.image->frames.first().size(), QSize(64, 48));
+    QCOMPARE(recorder.count(file), 1);
 }
 
 int main(int argc, char* argv[]) {

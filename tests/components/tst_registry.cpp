@@ -5,6 +5,7 @@
 #include <QImageIOPlugin>
 #include <QImageReader>
 #include <QPluginLoader>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +89,28 @@ private:
         return file;
     }
     void add(Sample sample) { m_samples.append(std::move(sample)); }
+    // The picture written by one of the Debian tools (heif-enc, avifenc, cjxl), which take a
+    // PNG and the output's name.
+    QString writtenBy(const QString& tool, QStringList options, const QImage& picture,
+                      const QString& name) {
+        const QString input = path(name + QStringLiteral(".png"));
+        const QString output = path(name);
+        if (!picture.save(input)) {
+            qFatal("cannot write test file %s", qPrintable(input));
+        }
+        options << input;
+        if (tool == QLatin1String("heif-enc")) {
+            options << QStringLiteral("-o");
+        }
+        options << output;
+        QProcess process;
+        process.start(tool, options);
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            qWarning("%s failed (setup.sh installs it): %s", qPrintable(tool),
+                     process.readAllStandardError().constData());
+        }
+        return output;
+    }
     void makeSamples();
     const Sample* sampleOf(const QByteArray& handler) const {
         for (const Sample& sample : m_samples) {
@@ -155,6 +178,11 @@ void RegistryTest::makeSamples() {
         solid({16, 12}, qRgb(200, 100, 20)));
     row("webp lossless", write("picture.webp", ti::encode(picture, "webp", 100)), "WEBP", 1,
         {40, 30}, 24, picture);
+    row("heic", writtenBy("heif-enc", {"-L", "-p", "chroma=444"}, picture, "q.heic"), "HEIF", 1,
+        {40, 30}, 24, picture, 3);
+    row("avif", writtenBy("avifenc", {"-l"}, picture, "q.avif"), "AVIF", 1, {40, 30}, 24, picture,
+        1);
+    row("jxl", writtenBy("cjxl", {"-d", "0"}, picture, "q.jxl"), "JXL", 1, {40, 30}, 24, picture);
     // The largest entry comes first, wherever the file keeps it.
     row("ico three sizes", write("multi.ico", ti::icon({{16, 16}, {48, 48}, {32, 32}})), "ICO", 3,
         {48, 48}, 32, solid({48, 48}, qRgb(0x80, 0xC0, 0x40)));

@@ -1,4 +1,9 @@
+#include <linux/landlock.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -19,8 +24,16 @@ QString helper(const char* name) {
     return QStringLiteral(LORVANE_DECODER_DIR "/") + QLatin1String(name);
 }
 
+// A small file of the format: written by its own handler, or for the types we do not write, the
+// tiny picture the helper warms up with.
 QByteArray sample(ImageFormat format) {
-    return FindHandler(format)->encode(testimages::quadrants(37, 23)).bytes;
+    const FormatHandler* handler = FindHandler(format);
+    if (handler->canEncode()) {
+        return handler->encode(testimages::quadrants(37, 23)).bytes;
+    }
+    QFile file(QStringLiteral(":/lorvane/warmup/tiny.") +
+               QString::fromLatin1(handler->name()).toLower());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 DecodedImage inProcess(const QByteArray& data, ImageFormat format) {
@@ -39,6 +52,9 @@ private Q_SLOTS:
         QTest::newRow("pcx") << int(ImageFormat::Pcx);
         QTest::newRow("wmf") << int(ImageFormat::Wmf);
         QTest::newRow("emf") << int(ImageFormat::Emf);
+        QTest::newRow("heif") << int(ImageFormat::Heif);
+        QTest::newRow("avif") << int(ImageFormat::Avif);
+        QTest::newRow("jxl") << int(ImageFormat::Jxl);
     }
     void samePixelsAsInProcess() {
         QFETCH(int, format);
@@ -64,6 +80,9 @@ private Q_SLOTS:
         QTest::newRow("cut psd") << psd.left(40) << int(ImageFormat::Psd);
         QTest::newRow("garbage emf") << QByteArray(300, 'x') << int(ImageFormat::Emf);
         QTest::newRow("garbage wmf") << QByteArray(300, '\x01') << int(ImageFormat::Wmf);
+        QTest::newRow("cut heif") << sample(ImageFormat::Heif).left(300) << int(ImageFormat::Heif);
+        QTest::newRow("cut avif") << sample(ImageFormat::Avif).left(200) << int(ImageFormat::Avif);
+        QTest::newRow("cut jxl") << sample(ImageFormat::Jxl).left(20) << int(ImageFormat::Jxl);
     }
     void failuresKeepTheirReason() {
         QFETCH(QByteArray, bytes);
@@ -145,6 +164,33 @@ private Q_SLOTS:
         SandboxedDecoder sandbox(helper("lorvane-decoder-test"));
         const DecodedImage result = sandbox.Decode(input, ImageFormat::Psd);
         QVERIFY2(result.reason.startsWith(QLatin1String("refused: ")), qPrintable(result.reason));
+    }
+
+    // Fonts may be read (the kernel willing: Landlock) and nothing else; none may be written, and
+    // no program started; a refused start costs the helper nothing.
+    void lockedDownHelperReadsFontsOnly_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("allowed");
+        const bool landlock = ::syscall(SYS_landlock_create_ruleset, nullptr, 0,
+                                        LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+        QTest::newRow("read a font file") << QByteArray("LORVANE-TEST read font") << landlock;
+        QTest::newRow("write a font file") << QByteArray("LORVANE-TEST write font") << false;
+        QTest::newRow("start a program") << QByteArray("LORVANE-TEST run") << false;
+    }
+    void lockedDownHelperReadsFontsOnly() {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, allowed);
+        SandboxedDecoder sandbox(helper("lorvane-decoder-test"));
+        const DecodedImage result = sandbox.Decode(input, ImageFormat::Psd);
+        if (allowed) {
+            QCOMPARE(result.reason, QStringLiteral("opened"));
+        } else {
+            QVERIFY2(result.reason.startsWith(QLatin1String("refused: ")),
+                     qPrintable(result.reason));
+        }
+        const qint64 pid = sandbox.HelperPid();
+        QVERIFY(sandbox.Decode(sample(ImageFormat::Psd), ImageFormat::Psd).ok());
+        QCOMPARE(sandbox.HelperPid(), pid);
     }
 
     void decodesFromSeveralThreads() {

@@ -173,11 +173,11 @@ void TestThumbnailCache::madeThumbnailIsWrittenAsTheStandardSays_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("written");
     QTest::newRow("photo") << "photo.jpg" << QSize(1200, 900) << QSize(256, 192);
-    QTest::newRow("portrait png") << "tall.png" << QSize(300, 600) << QSize(128, 256);
-    QTest::newRow("smaller than the box: not enlarged")
-        << "small.png" << QSize(100, 80) << QSize(100, 80);
+    QTest::newRow("portrait png") << "tall.png" << QSize(800, 1600) << QSize(128, 256);
+    QTest::newRow("a strip narrower than the box: not enlarged")
+        << "strip.png" << QSize(20000, 200) << QSize(256, 2);
     QTest::newRow("a name to escape")
-        << QString::fromUtf8("we ird;#?%[é].bmp") << QSize(400, 300) << QSize(256, 192);
+        << QString::fromUtf8("we ird;#?%[é].bmp") << QSize(1600, 1200) << QSize(256, 192);
 }
 
 void TestThumbnailCache::madeThumbnailIsWrittenAsTheStandardSays() {
@@ -241,24 +241,29 @@ void TestThumbnailCache::madeThumbnailIsWrittenAsTheStandardSays() {
 }
 
 void TestThumbnailCache::thumbnailOfAnotherProgramIsUsedWhileValid_data() {
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<qint64>("mtimeShift");
     QTest::addColumn<int>("sizeShift");  // -1: no Thumb::Size
     QTest::addColumn<bool>("otherUri");
     QTest::addColumn<bool>("used");
-    QTest::newRow("valid, keys after the pixels") << qint64(0) << -1 << false << true;
-    QTest::newRow("valid, with Thumb::Size") << qint64(0) << 0 << false << true;
-    QTest::newRow("older modification time") << qint64(-60) << -1 << false << false;
-    QTest::newRow("another size") << qint64(0) << 1 << false << false;
-    QTest::newRow("another file's URI") << qint64(0) << -1 << true << false;
+    const QSize photo(1500, 1000);
+    QTest::newRow("valid, keys after the pixels") << photo << qint64(0) << -1 << false << true;
+    QTest::newRow("valid, with Thumb::Size") << photo << qint64(0) << 0 << false << true;
+    QTest::newRow("valid, of a picture too small for us to cache")
+        << QSize(600, 400) << qint64(0) << -1 << false << true;
+    QTest::newRow("older modification time") << photo << qint64(-60) << -1 << false << false;
+    QTest::newRow("another size") << photo << qint64(0) << 1 << false << false;
+    QTest::newRow("another file's URI") << photo << qint64(0) << -1 << true << false;
 }
 
 void TestThumbnailCache::thumbnailOfAnotherProgramIsUsedWhileValid() {
+    QFETCH(QSize, size);
     QFETCH(qint64, mtimeShift);
     QFETCH(int, sizeShift);
     QFETCH(bool, otherUri);
     QFETCH(bool, used);
     Fixture f;
-    const QString original = f.sandbox.addImage(QStringLiteral("a.jpg"), QSize(600, 400), Qt::red);
+    const QString original = f.sandbox.addImage(QStringLiteral("a.jpg"), size, Qt::red);
     QStringList keys =
         f.keysOf(original, mtimeShift, sizeShift < 0 ? -1 : QFileInfo(original).size() + sizeShift);
     if (otherUri) {
@@ -284,7 +289,8 @@ void TestThumbnailCache::thumbnailOfAnotherProgramIsUsedWhileValid() {
 
 void TestThumbnailCache::normalThumbnailIsOnlyAStandIn() {
     Fixture f;
-    const QString original = f.sandbox.addImage(QStringLiteral("a.png"), QSize(600, 400), Qt::red);
+    const QString original =
+        f.sandbox.addImage(QStringLiteral("a.png"), QSize(1500, 1000), Qt::red);
     QVERIFY(f.writeForeign(f.normalPathOf(original), QSize(128, 85), Qt::blue, f.keysOf(original)));
 
     // Asked for something quick, the blurred normal thumbnail answers (at the cell's size)...
@@ -304,12 +310,13 @@ void TestThumbnailCache::normalThumbnailIsOnlyAStandIn() {
 
 void TestThumbnailCache::changedFileGetsANewThumbnail() {
     Fixture f;
-    const QString original = f.sandbox.addImage(QStringLiteral("a.png"), QSize(300, 200), Qt::red);
+    const QString original =
+        f.sandbox.addImage(QStringLiteral("a.png"), QSize(1500, 1000), Qt::red);
     QCOMPARE(MakeThumbnail(original, f.cache).origin, ThumbnailOrigin::Decoded);
     QCOMPARE(MakeThumbnail(original, f.cache).origin, ThumbnailOrigin::Cache);
 
     // Another program writes the file again, a few seconds later.
-    f.sandbox.addImage(QStringLiteral("a.png"), QSize(300, 200), Qt::green);
+    f.sandbox.addImage(QStringLiteral("a.png"), QSize(1500, 1000), Qt::green);
     QFile file(original);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
@@ -384,24 +391,30 @@ void TestThumbnailCache::filesInsideTheCacheAreNotCached() {
 
 void TestThumbnailCache::cellFromTheCacheFollowsTheGeometry_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("300x100 on a canvas") << QSize(300, 100);
-    QTest::newRow("100x300 on a canvas") << QSize(100, 300);
-    QTest::newRow("ratio exactly 1.8") << QSize(1800, 1000);
-    QTest::newRow("just below 1.8") << QSize(1790, 1000);
-    QTest::newRow("portrait photo") << QSize(900, 1200);
-    QTest::newRow("tiny") << QSize(20, 15);
-    QTest::newRow("strip") << QSize(5000, 3);
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("3000x1000 on a canvas") << QSize(3000, 1000) << true;
+    QTest::newRow("1000x3000 on a canvas") << QSize(1000, 3000) << true;
+    QTest::newRow("ratio exactly 1.8") << QSize(1800, 1000) << true;
+    QTest::newRow("just below 1.8") << QSize(1790, 1000) << true;
+    QTest::newRow("portrait photo") << QSize(900, 1200) << true;
+    QTest::newRow("strip") << QSize(30000, 40) << true;
+    // Under a megapixel the decode is as cheap as the cache: such pictures are not written.
+    QTest::newRow("small: 300x100") << QSize(300, 100) << false;
+    QTest::newRow("tiny, enlarged") << QSize(20, 15) << false;
 }
 
 void TestThumbnailCache::cellFromTheCacheFollowsTheGeometry() {
     QFETCH(QSize, size);
+    QFETCH(bool, cached);
     Fixture f;
     const QString original = f.sandbox.addImage(QStringLiteral("a.png"), size, Qt::red);
     const ThumbnailGeometry geometry = ThumbnailGeometryFor(size);
-    for (const ThumbnailOrigin origin : {ThumbnailOrigin::Decoded, ThumbnailOrigin::Cache}) {
+    for (const ThumbnailOrigin origin :
+         {ThumbnailOrigin::Decoded, cached ? ThumbnailOrigin::Cache : ThumbnailOrigin::Decoded}) {
         const Thumbnail made = MakeThumbnail(original, f.cache);
         QVERIFY2(made.ok(), qPrintable(made.reason));
         QCOMPARE(made.origin, origin);
+        QCOMPARE(QFileInfo::exists(f.largePathOf(original)), cached);
         QCOMPARE(made.picture.size(), geometry.canvasSize);
         const QRect image(geometry.offset, geometry.scaledSize);
         QVERIFY(IsNear(made.picture.pixel(image.center()), Qt::red));

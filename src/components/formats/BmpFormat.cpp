@@ -1,3 +1,4 @@
+#include "components/BmpDecoder.h"
 #include "components/formats/FormatHandler.h"
 #include "components/formats/HeaderBytes.h"
 #include "components/formats/QtImageIO.h"
@@ -6,7 +7,23 @@ namespace lorvane {
 
 namespace {
 
-// Windows bitmaps of every depth, RLE and OS/2 ones, read and written by Qt.
+// Our own reader, for the uncompressed bitmaps Qt refuses (BITMAPV2 and V3 info headers).
+class OwnBmpReader final : public FormatHandler {
+public:
+    ImageFormat format() const override { return ImageFormat::Bmp; }
+    const char* name() const override { return "BMP (own reader)"; }
+
+    std::optional<ImageHeader> sniff(const QByteArray&, const QString&) const override {
+        return std::nullopt;
+    }
+
+    DecodedImage decode(const DecodeRequest& request) const override {
+        return DecodeBmp(request.bytes(), request.limits.maxBytes);
+    }
+};
+
+// Windows bitmaps of every depth, RLE and OS/2 ones, read by Qt, the kinds it refuses by our own
+// reader; written by Qt.
 class BmpFormat final : public FormatHandler {
 public:
     ImageFormat format() const override { return ImageFormat::Bmp; }
@@ -34,8 +51,13 @@ public:
         return DecodeWithQt(request, "bmp", ImageFormat::Bmp);
     }
 
+    const FormatHandler* fallback() const override { return &m_ownReader; }
+
     bool canEncode() const override { return true; }
     EncodedImage encode(const QImage& image) const override { return EncodeWithQt(image, "bmp"); }
+
+private:
+    OwnBmpReader m_ownReader;
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "components/formats/DecodeSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +52,22 @@ QImage ReducedToCover(const QImage& image, QSize maxSize) {
 bool IsPaletted(QImage::Format format) {
     return format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
            format == QImage::Format_Indexed8;
+}
+
+QStringList InstalledFontFolders() {
+    QStringList folders = {QStringLiteral("/usr/share/fonts"),
+                           QStringLiteral("/usr/local/share/fonts"),
+                           QDir::homePath() + QStringLiteral("/.fonts")};
+    const QString dataHome =
+        qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+    folders.append(dataHome + QStringLiteral("/fonts"));
+    QStringList existing;
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).isDir()) {
+            existing.append(folder);
+        }
+    }
+    return existing;
 }
 
 int DepthOf(const QImage& image) {

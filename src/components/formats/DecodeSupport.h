@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "components/DecodedImage.h"
 #include "components/ImageFormat.h"
@@ -21,6 +22,9 @@ QSize CoveringSize(QSize full, QSize maxSize);
 // An image reduced to cover maxSize, when it is at least twice as large; otherwise unchanged.
 QImage ReducedToCover(const QImage& image, QSize maxSize);
 bool IsPaletted(QImage::Format format);
+// The folders fonts are installed in (system-wide and the user's own) that exist.
+QStringList InstalledFontFolders();
+
 // The depth a file most likely stored, judged from the decoded image's in-memory format, for
 // types whose header does not tell.
 int DepthOf(const QImage& image);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -70,6 +71,9 @@ public:
     // Loads whatever decoding will need (modules, fonts) while the helper may still open files;
     // called for risky handlers before it locks itself down.
     virtual void warmUp() const {}
+    // Folders whose files the decoder may still read once the helper has locked itself down
+    // (fonts, opened as text is drawn); read only, and only where the kernel can enforce it.
+    virtual QStringList readableFolders() const { return {}; }
     // Whether the decoder checks the size it allocates itself, so that a reduced decode of an
     // image too large to open whole still works; otherwise the declared size is checked against
     // the limits before the decode.

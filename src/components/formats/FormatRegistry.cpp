@@ -14,6 +14,9 @@ namespace lorvane {
     X(Bmp)                 \
     X(Tiff)                \
     X(Webp)                \
+    X(Heif)                \
+    X(Avif)                \
+    X(Jxl)                 \
     X(Psd)                 \
     X(Wmf)                 \
     X(Emf)                 \
@@ -113,13 +116,15 @@ const char* ImageFormatName(ImageFormat format) {
     return handler != nullptr ? handler->name() : "unknown";
 }
 
-DecodedImage DecodeWithHandler(const FormatHandler& handler, const QByteArray& data) {
+DecodedImage DecodeWithHandler(const FormatHandler& handler, const QByteArray& data,
+                               QSize maxSize) {
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     DecodeRequest request;
     request.device = &buffer;
     request.header.format = handler.format();
+    request.maxSize = maxSize;
     DecodedImage result = handler.decode(request);
     result.format = handler.format();
     return result;

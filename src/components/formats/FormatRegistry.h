@@ -31,8 +31,10 @@ struct Sniffed {
 Sniffed SniffFormat(const QByteArray& head, const QString& suffix);
 
 // The handler's own decode of these bytes in this process, as the sandboxed helper runs it:
-// frames as stored, nothing reduced, no suffix, the default limits.
-DecodedImage DecodeWithHandler(const FormatHandler& handler, const QByteArray& data);
+// frames as stored, no suffix, the default limits; maxSize as in DecodeRequest (a handler may
+// reduce, or not).
+DecodedImage DecodeWithHandler(const FormatHandler& handler, const QByteArray& data,
+                               QSize maxSize = {});
 
 // The images a plain QImageReader reads through our handlers: a handler for Qt's image I/O
 // serving every format offered to it. Call once before the first QImageReader; repeated calls do

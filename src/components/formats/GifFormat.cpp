@@ -1,4 +1,5 @@
 #include "components/formats/FormatHandler.h"
+#include "components/formats/GifFrames.h"
 #include "components/formats/HeaderBytes.h"
 #include "components/formats/QtImageIO.h"
 
@@ -6,7 +7,10 @@ namespace lorvane {
 
 namespace {
 
-// Read by Qt's GIF reader, every frame composed as it is shown.
+constexpr qint64 kHeadBytes = qint64(64) * 1024;
+
+// Read by Qt's GIF reader, every frame composed as it is shown; tiles of one picture shown with
+// no delay between them make one frame, the picture as browsers show it.
 class GifFormat final : public FormatHandler {
 public:
     ImageFormat format() const override { return ImageFormat::Gif; }
@@ -23,7 +27,13 @@ public:
     }
 
     DecodedImage decode(const DecodeRequest& request) const override {
-        return DecodeWithQt(request, "gif", ImageFormat::Gif);
+        // The file's first bytes tell for almost every GIF (its first frame has a delay, or is
+        // not a tile); a run of tiles is followed to its end.
+        GifTiles tiles = GifLeadingTiles(request.device->peek(kHeadBytes));
+        if (!tiles.known) {
+            tiles = GifLeadingTiles(request.bytes());
+        }
+        return DecodeWithQt(request, "gif", ImageFormat::Gif, tiles.count - 1);
     }
 };
 

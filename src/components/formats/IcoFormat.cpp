@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <utility>
 
+#include "components/BmpDecoder.h"
+#include "components/formats/DecodeSupport.h"
 #include "components/formats/FormatHandler.h"
 #include "components/formats/HeaderBytes.h"
 #include "components/formats/PngHeader.h"
-#include "components/formats/QtImageIO.h"
 
 namespace lorvane {
 
@@ -20,11 +20,8 @@ bool isIcon(const HeaderBytes& b) {
     return b.u8(6 + 3) == 0 && firstData >= 6 + 16 * qsizetype(count);
 }
 
-// The first entry's depth (the directory's bit count doubles as a cursor's hot spot, so it is
-// read from the entry's own header) and the largest entry's size (0 in the directory is 256).
-std::pair<int, QSize> iconEntries(const HeaderBytes& b) {
-    const qsizetype data = b.le32(6 + 12);
-    const int bits = IsPngAt(b, data) ? PngBitsAt(b, data) : b.le16(data + 14);
+// The largest entry's size, from the directory (0 there is 256).
+QSize largestEntry(const HeaderBytes& b) {
     QSize largest;
     for (int i = 0; i < b.le16(4) && b.has(6 + 16 * i, 16); ++i) {
         const int width = b.u8(6 + 16 * i) == 0 ? 256 : b.u8(6 + 16 * i);
@@ -33,10 +30,44 @@ std::pair<int, QSize> iconEntries(const HeaderBytes& b) {
             largest = QSize(width, height);
         }
     }
-    return {bits, largest};
+    return largest;
 }
 
-// Icons (type 1) and cursors (type 2): every entry, PNG ones too, the largest first.
+struct Entry {
+    QImage image;
+    int bits = 0;
+    int order = 0;
+};
+
+// One entry: a PNG file, or a bitmap with its AND mask.
+Entry decodeEntry(QByteArrayView data, qint64 maxBytes, QString* reason) {
+    // A view of the file's bytes, not a copy.
+    const QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
+    const HeaderBytes b(bytes);
+    if (IsPngAt(b, 0)) {
+        const QSize size = PngSizeAt(b, 0);
+        if (!size.isValid() || qint64(size.width()) * size.height() * 4 > maxBytes) {
+            *reason = TooLargeReason(size);
+            return {};
+        }
+        QImage image;
+        if (!image.loadFromData(bytes, "png")) {
+            *reason = DamagedReason();
+            return {};
+        }
+        return {image, PngBitsAt(b, 0), 0};
+    }
+    const DibImage dib = DecodeIconDib(data, maxBytes);
+    if (!dib.reason.isEmpty()) {
+        *reason = dib.reason;
+        return {};
+    }
+    return {dib.image, dib.bitsPerPixel, 0};
+}
+
+// Icons (type 1) and cursors (type 2), by our own reader: every entry, PNG ones too, bitmaps with
+// their AND mask (Qt's reader shows a 24-bit entry's masked pixels opaque), the largest first and
+// of one size the deepest (Qt's keeps the file's order).
 class IconFormat final : public FormatHandler {
 public:
     explicit IconFormat(bool cursor) : m_cursor(cursor) {}
@@ -53,21 +84,53 @@ public:
         if (!isIcon(b) || (b.le16(2) == 2) != m_cursor) {
             return std::nullopt;
         }
-        const auto [bits, size] = iconEntries(b);
-        return ImageHeader{format(), m_cursor ? "cur" : "ico", bits, size};
+        // The depth is the shown entry's, which only decoding finds.
+        return ImageHeader{format(), m_cursor ? "cur" : "ico", 0, largestEntry(b)};
     }
 
+    // Every entry, even for a reduced decode (the largest is wanted, not the first): the largest
+    // first, and of entries of one size the deepest first, whatever order the file keeps.
     DecodedImage decode(const DecodeRequest& request) const override {
-        // All entries, even for a reduced decode: the largest is wanted, not the first.
-        DecodeRequest whole = request;
-        whole.maxSize = {};
-        DecodedImage result = DecodeWithQt(whole, m_cursor ? "cur" : "ico", format());
-        // Entries of equal size keep the file's order, the deepest of them listed first by most
-        // writers.
-        std::stable_sort(result.frames.begin(), result.frames.end(),
-                         [](const QImage& a, const QImage& b) {
-                             return qint64(a.width()) * a.height() > qint64(b.width()) * b.height();
-                         });
+        DecodedImage result;
+        const QByteArray data = request.bytes();
+        const HeaderBytes b(data);
+        const int count = std::min<int>(b.le16(4), request.limits.maxFrames);
+        QList<Entry> entries;
+        QString reason;
+        qint64 bytes = 0;
+        for (int i = 0; i < count && b.has(6 + 16 * i, 16); ++i) {
+            const qint64 size = b.le32(6 + 16 * i + 8);
+            const qint64 offset = b.le32(6 + 16 * i + 12);
+            if (offset >= data.size()) {
+                reason = DamagedReason();
+                continue;
+            }
+            // An entry that claims more than the file holds is read to the end of the file.
+            const qsizetype length = qsizetype(std::min<qint64>(size, data.size() - offset));
+            Entry entry = decodeEntry(QByteArrayView(data).sliced(offset, length),
+                                      request.limits.maxBytes, &reason);
+            if (entry.image.isNull()) {
+                continue;
+            }
+            bytes += entry.image.sizeInBytes();
+            if (!entries.isEmpty() && bytes > request.limits.maxBytes) {
+                break;
+            }
+            entry.order = i;
+            entries.append(entry);
+        }
+        if (entries.isEmpty()) {
+            return DecodeFailure(reason.isEmpty() ? DamagedReason() : reason, format());
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+            const qint64 a = qint64(x.image.width()) * x.image.height();
+            const qint64 c = qint64(y.image.width()) * y.image.height();
+            return a != c ? a > c : x.bits > y.bits;
+        });
+        for (const Entry& entry : entries) {
+            result.frames.append(entry.image);
+        }
+        result.bitsPerPixel = entries.first().bits;
         return result;
     }
 

@@ -1,6 +1,7 @@
 #include "components/formats/QtImageIO.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QPainter>
 
@@ -37,7 +38,7 @@ QString readFailure(const QImageReader& reader, const QString& suffix) {
 }  // namespace
 
 DecodedImage DecodeWithQt(const DecodeRequest& request, const QByteArray& qtFormat,
-                          ImageFormat format) {
+                          ImageFormat format, int skip) {
     if (qtFormat.isEmpty()) {
         return DecodeFailure(notRecognised(request.suffix));
     }
@@ -69,25 +70,39 @@ DecodedImage DecodeWithQt(const DecodeRequest& request, const QByteArray& qtForm
     DecodedImage result;
     result.format = format;
     qint64 bytes = 0;
+    QImage skipped;  // the last frame left out, shown when the file ends before the next
     for (int i = 0; i < request.limits.maxFrames; ++i) {
         QImage frame = reader.read();
         if (frame.isNull()) {
             break;
         }
-        // Pages beyond the memory budget are left out rather than failing the whole file.
-        bytes += frame.sizeInBytes();
-        if (!result.frames.isEmpty() && bytes > maxBytes) {
-            break;
-        }
-        result.frames.append(frame);
-        if (reducedDecode || (declared > 0 && result.frames.size() >= declared)) {
-            break;
+        if (i < skip) {
+            skipped = frame;
+        } else {
+            // Pages beyond the memory budget are left out rather than failing the whole file.
+            bytes += frame.sizeInBytes();
+            if (!result.frames.isEmpty() && bytes > maxBytes) {
+                break;
+            }
+            // The profile Qt's reader found (PNG iCCP or gAMA and cHRM, TIFF, WebP), for the
+            // codec layer to convert with; sRGB is no profile.
+            const QColorSpace space = frame.colorSpace();
+            if (result.iccProfile.isEmpty() && space.isValid() && space != QColorSpace::SRgb) {
+                result.iccProfile = space.iccProfile();
+            }
+            result.frames.append(frame);
+            if (reducedDecode || (declared > 0 && result.frames.size() + skip >= declared)) {
+                break;
+            }
         }
         // Animation handlers step to the next frame on each read; page-based ones (TIFF, ICO)
         // stay on the current page until told to move.
         if (animated ? !reader.canRead() : !reader.jumpToNextImage()) {
             break;
         }
+    }
+    if (result.frames.isEmpty() && !skipped.isNull()) {
+        result.frames.append(skipped);
     }
     if (result.frames.isEmpty()) {
         if (full.isValid() && qint64(full.width()) * full.height() * 8 > maxBytes) {

@@ -13,9 +13,10 @@
 namespace lorvane {
 
 // Every frame or page (or the first, reduced, for a valid maxSize) read by Qt's reader of that
-// name. Qt applies each page's orientation itself.
+// name, but for the first `skip` ones, which are read (an animation composes each frame on the
+// ones before) and left out. Qt applies each page's orientation itself.
 DecodedImage DecodeWithQt(const DecodeRequest& request, const QByteArray& qtFormat,
-                          ImageFormat format);
+                          ImageFormat format, int skip = 0);
 
 // The image written by Qt's writer of that name; `setUp` sets the writer's options.
 EncodedImage EncodeWithQt(const QImage& image, const QByteArray& qtFormat,

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "components/MagickCodec.h"
 #include "components/formats/Exif.h"
 #include "components/formats/FormatHandler.h"
 #include "components/formats/HeaderBytes.h"
@@ -41,7 +42,31 @@ std::pair<int, QSize> tiffPage(const HeaderBytes& b) {
     return {bits * samples, DeclaredSize(width, height)};
 }
 
-// Every page, through Qt's TIFF plugin (libtiff); written with LZW.
+// libtiff through ImageMagick, which takes what Qt's plugin refuses (tiles that carry more bytes
+// than their size needs); the first page, in the sandboxed helper.
+class MagickTiffReader final : public FormatHandler {
+public:
+    ImageFormat format() const override { return ImageFormat::Tiff; }
+    const char* name() const override { return "TIFF (ImageMagick)"; }
+    bool risky() const override { return true; }
+
+    void warmUp() const override {
+        QImage tiny(2, 2, QImage::Format_RGB32);
+        tiny.fill(Qt::white);
+        DecodeWithMagick(EncodeWithQt(tiny, "tiff").bytes, {"TIFF"});
+    }
+
+    std::optional<ImageHeader> sniff(const QByteArray&, const QString&) const override {
+        return std::nullopt;
+    }
+
+    DecodedImage decode(const DecodeRequest& request) const override {
+        return DecodeWithMagick(request.bytes(), {"TIFF"});
+    }
+};
+
+// Every page, through Qt's TIFF plugin (libtiff), the files it refuses through ImageMagick;
+// written by Qt with LZW.
 class TiffFormat final : public FormatHandler {
 public:
     ImageFormat format() const override { return ImageFormat::Tiff; }
@@ -62,10 +87,15 @@ public:
         return DecodeWithQt(request, "tiff", ImageFormat::Tiff);
     }
 
+    const FormatHandler* fallback() const override { return &m_magickReader; }
+
     bool canEncode() const override { return true; }
     EncodedImage encode(const QImage& image) const override {
         return EncodeWithQt(image, "tiff", [](QImageWriter& writer) { writer.setCompression(1); });
     }
+
+private:
+    MagickTiffReader m_magickReader;
 };
 
 }  // namespace

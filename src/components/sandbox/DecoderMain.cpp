@@ -2,11 +2,18 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <seccomp.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,18 +59,108 @@ void warmUp() {
     }
 }
 
-// From here on: no file opened, none created, no socket, no new program. Everything else the
+// The folders risky decoders may still read from once locked down (fonts).
+QStringList readableFolders() {
+    QStringList folders;
+    for (const FormatHandler* handler : FormatHandlers()) {
+        for (const FormatHandler* h = handler; h != nullptr; h = h->fallback()) {
+            if (!h->risky()) {
+                continue;
+            }
+            for (const QString& folder : h->readableFolders()) {
+                if (!folders.contains(folder)) {
+                    folders.append(folder);
+                }
+            }
+        }
+    }
+    return folders;
+}
+
+// Landlock: from here on files can be opened for reading only beneath `folders`, and nothing
+// anywhere can be written, created, removed or run. False where the kernel has no Landlock.
+bool restrictFilesTo(const QStringList& folders) {
+    const long abi =
+        ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1) {
+        return false;
+    }
+    landlock_ruleset_attr attributes{};
+    attributes.handled_access_fs =
+        LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_READ_FILE |
+        LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_REMOVE_DIR |
+        LANDLOCK_ACCESS_FS_REMOVE_FILE | LANDLOCK_ACCESS_FS_MAKE_CHAR |
+        LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_MAKE_SOCK |
+        LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
+    if (abi >= 2) {
+        attributes.handled_access_fs |= LANDLOCK_ACCESS_FS_REFER;
+    }
+#ifdef LANDLOCK_ACCESS_FS_TRUNCATE
+    if (abi >= 3) {
+        attributes.handled_access_fs |= LANDLOCK_ACCESS_FS_TRUNCATE;
+    }
+#endif
+    const int ruleset =
+        int(::syscall(SYS_landlock_create_ruleset, &attributes, sizeof(attributes), 0));
+    if (ruleset < 0) {
+        return false;
+    }
+    for (const QString& folder : folders) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        landlock_path_beneath_attr rule{};
+        rule.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
+        rule.parent_fd = fd;
+        ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+        ::close(fd);
+    }
+    const bool restricted = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                            ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    ::close(ruleset);
+    return restricted;
+}
+
+// Refuses an open or openat whose flags ask for more than reading (flags are argument
+// `flagsArgument`): writing, creating, truncating, an unnamed temporary file.
+bool refuseOpensBeyondReading(scmp_filter_ctx filter, int call, unsigned flagsArgument) {
+    const uint32_t refused = SCMP_ACT_ERRNO(EACCES);
+    bool ok = true;
+    for (const scmp_datum_t mode :
+         {scmp_datum_t(O_WRONLY), scmp_datum_t(O_RDWR), scmp_datum_t(3)}) {
+        ok = ok &&
+             seccomp_rule_add(filter, refused, call, 1,
+                              SCMP_CMP(flagsArgument, SCMP_CMP_MASKED_EQ, O_ACCMODE, mode)) == 0;
+    }
+    for (const scmp_datum_t flag : {scmp_datum_t(O_CREAT), scmp_datum_t(O_TRUNC),
+                                    scmp_datum_t(O_APPEND), scmp_datum_t(__O_TMPFILE)}) {
+        ok = ok && seccomp_rule_add(filter, refused, call, 1,
+                                    SCMP_CMP(flagsArgument, SCMP_CMP_MASKED_EQ, flag, flag)) == 0;
+    }
+    return ok;
+}
+
+// From here on: no file opened (but for reading, beneath the folders Landlock lets through,
+// where the kernel has Landlock), none created, no socket, no new program. Everything else the
 // libraries need (memory, threads, time) stays allowed.
 bool lockDown() {
+    const bool landlocked = restrictFilesTo(readableFolders());
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
     if (filter == nullptr) {
         return false;
     }
     const int refused = SCMP_ACT_ERRNO(EACCES);
     bool ok = true;
-    for (int call : {SCMP_SYS(open),
-                     SCMP_SYS(openat),
-                     SCMP_SYS(openat2),
+    if (landlocked) {
+        ok = refuseOpensBeyondReading(filter, SCMP_SYS(openat), 2) &&
+             refuseOpensBeyondReading(filter, SCMP_SYS(open), 1);
+    } else {
+        ok = seccomp_rule_add(filter, uint32_t(refused), SCMP_SYS(open), 0) == 0 &&
+             seccomp_rule_add(filter, uint32_t(refused), SCMP_SYS(openat), 0) == 0;
+    }
+    // openat2 keeps its flags in memory a filter cannot read: refused whole.
+    for (int call : {SCMP_SYS(openat2),
                      SCMP_SYS(creat),
                      SCMP_SYS(open_by_handle_at),
                      SCMP_SYS(name_to_handle_at),
@@ -95,10 +192,12 @@ bool lockDown() {
                      SCMP_SYS(chroot)}) {
         ok = ok && seccomp_rule_add(filter, uint32_t(refused), call, 0) == 0;
     }
-    // Sockets of any family but the one we already hold are refused; so is starting a program.
+    // Sockets of any family but the one we already hold are refused; so is starting a program,
+    // refused rather than fatal: ImageMagick turns to Ghostscript for text it cannot draw itself,
+    // and must see that fail to go on without it.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socket), 0) == 0;
-    ok = ok && seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(execve), 0) == 0;
-    ok = ok && seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(execveat), 0) == 0;
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(execve), 0) == 0;
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(execveat), 0) == 0;
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;
@@ -128,11 +227,30 @@ bool testHook(const QByteArray& data, Reply* reply) {
             held.emplace_back(new char[16 << 20]);
             *reinterpret_cast<volatile char*>(held.back().get()) = 1;
         }
-    } else if (what == "open" || what == "create" || what == "socket") {
-        const int fd = what == "open"     ? ::open("/etc/hostname", O_RDONLY)
-                       : what == "create" ? ::open("/tmp/lorvane-decoder-probe",
-                                                   O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                                          : ::socket(AF_INET, SOCK_STREAM, 0);
+    } else if (what == "open" || what == "create" || what == "socket" || what == "read font" ||
+               what == "write font" || what == "run") {
+        // A font file: the first one beneath the font folders the helper may read.
+        QByteArray font;
+        for (const QString& folder : readableFolders()) {
+            QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+            if (files.hasNext()) {
+                font = QFile::encodeName(files.next());
+                break;
+            }
+        }
+        int fd = -1;
+        if (what == "open") {
+            fd = ::open("/etc/hostname", O_RDONLY);
+        } else if (what == "create") {
+            fd = ::open("/tmp/lorvane-decoder-probe", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        } else if (what == "socket") {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        } else if (what == "read font" || what == "write font") {
+            fd = ::open(font.constData(), what == "read font" ? O_RDONLY : O_RDWR);
+        } else {
+            char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
+            fd = ::execve("/bin/true", arguments, environ);
+        }
         const int err = errno;
         const QByteArray text =
             fd >= 0 ? QByteArray("opened") : QByteArray("refused: ") + std::strerror(err);
@@ -205,7 +323,8 @@ DecodedImage decode(const QByteArray& data, const Request& request, ImageFormat 
         refused.reason = QStringLiteral("Unsupported image format");
         return refused;
     }
-    return DecodeWithHandler(*handler, data);
+    const QSize maxSize(request.maxWidth, request.maxHeight);
+    return DecodeWithHandler(*handler, data, maxSize.isValid() ? maxSize : QSize());
 }
 
 QByteArray readInput(int fd, quint64 size) {

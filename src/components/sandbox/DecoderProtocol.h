@@ -22,6 +22,9 @@ struct Request {
     std::uint64_t size = 0;   // bytes in the memfd
     std::uint32_t cpuSeconds = 0;
     char handler[kMaxHandlerName] = {};  // FormatHandler::name(), NUL-terminated
+    // A reduced decode: the first image only, covering this size; 0 x 0 for every image whole.
+    std::int32_t maxWidth = 0;
+    std::int32_t maxHeight = 0;
 };
 
 struct Frame {

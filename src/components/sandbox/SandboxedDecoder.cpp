@@ -206,7 +206,8 @@ DecodedImage SandboxedDecoder::Decode(const QByteArray& data, ImageFormat format
     return Decode(data, *handler);
 }
 
-DecodedImage SandboxedDecoder::Decode(const QByteArray& data, const FormatHandler& handler) {
+DecodedImage SandboxedDecoder::Decode(const QByteArray& data, const FormatHandler& handler,
+                                      QSize maxSize) {
     const ImageFormat format = handler.format();
     const std::lock_guard<std::mutex> guard(lock_);
     // A helper found gone before it took the request (it retires itself, or died idle) is
@@ -219,7 +220,7 @@ DecodedImage SandboxedDecoder::Decode(const QByteArray& data, const FormatHandle
             return result;
         }
         bool retry = false;
-        DecodedImage result = exchange(data, handler, &retry);
+        DecodedImage result = exchange(data, handler, maxSize, &retry);
         if (!retry) {
             return result;
         }
@@ -228,7 +229,7 @@ DecodedImage SandboxedDecoder::Decode(const QByteArray& data, const FormatHandle
 }
 
 DecodedImage SandboxedDecoder::exchange(const QByteArray& data, const FormatHandler& handler,
-                                        bool* retry) {
+                                        QSize maxSize, bool* retry) {
     const ImageFormat format = handler.format();
     const int input = ::memfd_create("lorvane-input", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (input < 0) {
@@ -254,6 +255,10 @@ DecodedImage SandboxedDecoder::exchange(const QByteArray& data, const FormatHand
     request.size = quint64(data.size());
     request.cpuSeconds = quint32(limits_.cpuSeconds);
     std::strncpy(request.handler, handler.name(), sizeof(request.handler) - 1);
+    if (maxSize.isValid()) {
+        request.maxWidth = maxSize.width();
+        request.maxHeight = maxSize.height();
+    }
     const long sent = SendWithFd(socket_, &request, sizeof(request), input);
     ::close(input);
     if (sent != long(sizeof(request))) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <chrono>
@@ -34,7 +35,8 @@ public:
 
     // The handler's decode of these bytes, run in the helper; the frames come back as stored,
     // with the transformation still to apply, and the colour profile when the handler found one.
-    DecodedImage Decode(const QByteArray& data, const FormatHandler& handler);
+    // maxSize, when valid, asks for a reduced decode (the first image only), as for the handler.
+    DecodedImage Decode(const QByteArray& data, const FormatHandler& handler, QSize maxSize = {});
     // The same with the format's own handler.
     DecodedImage Decode(const QByteArray& data, ImageFormat format);
     // Whether the helper binary exists; without it callers decode in process.
@@ -49,7 +51,8 @@ public:
 private:
     bool start();
     void stop();
-    DecodedImage exchange(const QByteArray& data, const FormatHandler& handler, bool* retry);
+    DecodedImage exchange(const QByteArray& data, const FormatHandler& handler, QSize maxSize,
+                          bool* retry);
 
     QString helperPath_;
     Limits limits_;
