@@ -204,4 +204,13 @@ std::optional<PathInfo> InfoOfPath(const QString& path, bool followLinks) {
     return PathInfo{typeOfMode(st.st_mode), qint64(st.st_size)};
 }
 
+bool PathExists(const QString& path) {
+    return InfoOfPath(path, false).has_value();
+}
+
+bool LeadsToFolder(const QString& path) {
+    const std::optional<PathInfo> info = InfoOfPath(path, true);
+    return info && info->type == FolderEntry::Type::Folder;
+}
+
 }  // namespace lorvane

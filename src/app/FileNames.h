@@ -47,5 +47,9 @@ struct PathInfo {
     qint64 size = 0;
 };
 std::optional<PathInfo> InfoOfPath(const QString& path, bool followLinks);
+// Whether something is there under this name (a broken link counts).
+bool PathExists(const QString& path);
+// Whether the path leads to a folder, through links.
+bool LeadsToFolder(const QString& path);
 
 }  // namespace lorvane

@@ -85,7 +85,7 @@ bool IsExistingPath(const QString& text) {
     if (WildcardPattern::HasWildcards(path.mid(nameStart))) {
         return AnyEntryMatches(path);
     }
-    return InfoOfPath(path, false).has_value();
+    return PathExists(path);
 }
 
 QString FileSystemPath(const QString& text) {

@@ -22,11 +22,10 @@ QStringList GetImageList(const QString& extList, const QString& path, const QStr
         if (!HasListedExtension(extList, entry.name) || !pattern.matches(entry.name)) {
             continue;
         }
-        const bool file =
-            entry.type == FolderEntry::Type::File ||
-            (entry.type == FolderEntry::Type::Link &&
-             InfoOfPath(folder + entry.name, true).value_or(PathInfo{}).type ==
-                 FolderEntry::Type::File);
+        const bool file = entry.type == FolderEntry::Type::File ||
+                          (entry.type == FolderEntry::Type::Link &&
+                           InfoOfPath(folder + entry.name, true).value_or(PathInfo{}).type ==
+                               FolderEntry::Type::File);
         if (file) {
             names.push_back(entry.name);
         }

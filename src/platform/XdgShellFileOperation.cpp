@@ -52,11 +52,6 @@ QString shownNameOf(const QString& path) {
     return DisplayName(nameOf(path));
 }
 
-bool isFolder(const QString& path) {
-    const std::optional<PathInfo> info = InfoOfPath(path, true);
-    return info && info->type == FolderEntry::Type::Folder;
-}
-
 int codeForErrno(int error) {
     switch (error) {
         case 0:
@@ -463,7 +458,7 @@ void Operation::runCopyOrMove(const QStringList& sources) {
     const QString target = cleanAbsolute(m_request.target);
     // Several sources go into the target folder, each under its own name.
     if (sources.size() > 1) {
-        if (!isFolder(target)) {
+        if (!LeadsToFolder(target)) {
             fail(target, {ShellResult::PathNotFound, ENOENT, {}});
             return;
         }
@@ -515,7 +510,7 @@ bool Operation::transfer(const QString& source, QString destination) {
               QStringLiteral("The destination folder is a subfolder of the source folder.")});
         return false;
     }
-    if (!isFolder(parent)) {
+    if (!LeadsToFolder(parent)) {
         fail(source, {ShellResult::PathNotFound, ENOENT, {}});
         return false;
     }

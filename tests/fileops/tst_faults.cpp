@@ -18,6 +18,7 @@
 
 #include "FaultInjection.h"
 #include "app/FileNames.h"
+#include "common/RawNames.h"
 #include "fileops/FileTree.h"
 #include "platform/XdgShellFileOperation.h"
 #include "platform/XdgTrash.h"
@@ -68,20 +69,6 @@ QStringList temporariesUnder(const QString& root) {
         }
     }
     return found;
-}
-
-// Empties a folder QTemporaryDir cannot: it skips names that are not UTF-8.
-void removeContents(const QString& folder) {
-    for (const FolderEntry& entry : ReadFolder(folder).value_or(QList<FolderEntry>())) {
-        const QString path = folder + QLatin1Char('/') + entry.name;
-        if (entry.type == FolderEntry::Type::Folder) {
-            ::chmod(NativeName(path).constData(), 0700);
-            removeContents(path);
-            ::rmdir(NativeName(path).constData());
-        } else {
-            ::unlink(NativeName(path).constData());
-        }
-    }
 }
 
 }  // namespace
@@ -143,7 +130,7 @@ void TestFileOperationFaults::cleanup() {
         unmount(mounted);
     }
     m_mounts.clear();
-    removeContents(m_root);
+    RemoveContents(m_root);
     m_dir.reset();
 }
 
