@@ -338,7 +338,8 @@ struct ImageLoader::Private {
     }
 
     void drain();
-    LoadedImage awaitOrRun(const JobPtr& job, LoadPurpose purpose);
+    // Takes its own reference: the entry that holds the job may move or go while it waits.
+    LoadedImage awaitOrRun(JobPtr job, LoadPurpose purpose);
 };
 
 void ImageLoader::Shared::postDrainLocked() {
@@ -389,7 +390,7 @@ void ImageLoader::Private::drain() {
     }
 }
 
-LoadedImage ImageLoader::Private::awaitOrRun(const JobPtr& job, LoadPurpose purpose) {
+LoadedImage ImageLoader::Private::awaitOrRun(JobPtr job, LoadPurpose purpose) {
     bool claimed = false;
     bool finished = false;
     {

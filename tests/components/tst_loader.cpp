@@ -190,6 +190,7 @@ private Q_SLOTS:
     void loadTakesAFileDecodedAheadWithoutDecodingAgain();
     void loadDecodesAWaitingFileAtOnceOnItsOwnThread();
     void loadWaitsForADecodeUnderWayWhileEventsRun();
+    void wishesMadeDuringAWaitLeaveTheAwaitedDecodeIntact();
     void aNewWishDropsWhatIsNoLongerWanted();
     void heldBytesStayUnderTheCap();
     void theFileShownOutlastsTheWishes();
@@ -489,6 +490,30 @@ void LoaderTest::loadWaitsForADecodeUnderWayWhileEventsRun() {
     QVERIFY(!loader.isWaiting());
     QVERIFY2(taken.ok(), qPrintable(taken.reason()));
     QCOMPARE(recorder.count(file), 1);
+}
+
+void LoaderTest::wishesMadeDuringAWaitLeaveTheAwaitedDecodeIntact() {
+    const QString file = write(QStringLiteral("awaited.png"), ti::noise(64, 48, 5));
+    QStringList others;
+    for (int i = 0; i < 40; ++i) {
+        others << write(QStringLiteral("other%1.png").arg(i), ti::noise(8, 6, quint32(20 + i)));
+    }
+    RecordingDecoder recorder;
+    recorder.holdWorkers();
+    ImageLoader loader(recorder.options(1));
+    loader.want(LoadPurpose::Neighbour, {file});
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(file), 1, 10000);
+
+    // The window keeps working while the shown image is awaited: a preview names its own
+    // neighbours, so the loader's records of what it holds grow and move.
+    QTimer::singleShot(0, this, [&] {
+        loader.want(LoadPurpose::Preview, others);
+        recorder.release(1);
+    });
+    const LoadedImage taken = loader.load(file, LoadPurpose::OnScreen);
+    QVERIFY2(taken.ok(), qPrintable(taken.reason()));
+    QCOMPARE(taken.image->frames.first().size(), QSize(64, 48));
+    recorder.releaseAll();
 }
 
 void LoaderTest::aNewWishDropsWhatIsNoLongerWanted() {
