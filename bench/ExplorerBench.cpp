@@ -191,15 +191,15 @@ private:
     std::pair<int, int> m_rows{0, -1};
 };
 
-// Scrolls to the end of the list; ms until the first thumbnail there is painted, and until every
-// item on screen there (and a line to spare above) has its thumbnail painted; -1 when not within
-// 10 s. Events run meanwhile, as they do for a user.
-std::pair<double, double> msToFarEnd(QListView* list, const ExplorerItemModel* items,
-                                     const RowsOnScreen& rows) {
+// Scrolls the list to where (the scroll bar's value); ms until the first thumbnail there is
+// painted, and until every item on screen there (and a line to spare) has its thumbnail painted;
+// -1 when not within 10 s. Events run meanwhile, as they do for a user.
+std::pair<double, double> msToShow(QListView* list, const ExplorerItemModel* items,
+                                   const RowsOnScreen& rows, int where) {
     QScrollBar* bar = list->verticalScrollBar();
     QElapsedTimer clock;
     clock.start();
-    bar->setValue(bar->maximum());
+    bar->setValue(where);
     list->viewport()->repaint();
     const int before = rows.done(items).first;
     double first = -1;
@@ -377,7 +377,9 @@ int runList(QStringList arguments) {
             return;
         }
         farEndAsked = true;
-        QTimer::singleShot(0, list, [&] { farEndWhileFilling = msToFarEnd(list, items, rows); });
+        QTimer::singleShot(0, list, [&] {
+            farEndWhileFilling = msToShow(list, items, rows, list->verticalScrollBar()->maximum());
+        });
     });
 
     clock.start();
@@ -386,11 +388,17 @@ int runList(QStringList arguments) {
     const double residentAfterScan = residentMiB();
     list->viewport()->removeEventFilter(&watch);
     const auto scrollFilled = scrollThrough(list);
-    // After the scan most thumbnails are no longer held; those at the end come back from the
-    // disk cache when they come on screen.
-    list->verticalScrollBar()->setValue(0);
+    // After the scan most thumbnails are no longer held: those the scrolling just showed at the
+    // end still are, those in the middle were dropped and come back (from the disk cache, or
+    // decoded again when the pictures are too small to be cached) when they come on screen.
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(0);
     QCoreApplication::processEvents();
-    const std::pair<double, double> farEndAfterScan = msToFarEnd(list, items, rows);
+    const std::pair<double, double> farEndAfterScan = msToShow(list, items, rows, bar->maximum());
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    const std::pair<double, double> middleAfterScan =
+        msToShow(list, items, rows, bar->maximum() / 2);
 
     report(QStringLiteral("list.items"), items->rowCount(), QStringLiteral("items"));
     report(QStringLiteral("list.full_length_shown"), shown.value_or(-1), QStringLiteral("s"));
@@ -406,6 +414,10 @@ int runList(QStringList arguments) {
     report(QStringLiteral("list.far_end_first_after_scan"), farEndAfterScan.first,
            QStringLiteral("ms"));
     report(QStringLiteral("list.far_end_all_after_scan"), farEndAfterScan.second,
+           QStringLiteral("ms"));
+    report(QStringLiteral("list.middle_first_after_scan"), middleAfterScan.first,
+           QStringLiteral("ms"));
+    report(QStringLiteral("list.middle_all_after_scan"), middleAfterScan.second,
            QStringLiteral("ms"));
     report(QStringLiteral("list.thumbnail_bytes"), double(items->thumbnailBytes()) / (1024 * 1024),
            QStringLiteral("MiB"));

@@ -1,12 +1,15 @@
 #include "OpenBench.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
 
 #include "BenchUtil.h"
+#include "colour/ColourConverter.h"
 #include "components/ImageCodecs.h"
 #include "components/formats/FormatRegistry.h"
 #include "components/sandbox/SandboxedDecoder.h"
@@ -49,6 +52,36 @@ void reportSandboxCost(const QString& file, int runs) {
     }
 }
 
+// The colour profile the file carries, as Qt's reader finds it; empty for none or sRGB.
+QByteArray embeddedProfile(const QString& file) {
+    QImageReader reader(file);
+    const QSize size = reader.size();
+    if (size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        reader.setScaledSize(size.scaled(QSize(256, 256), Qt::KeepAspectRatio));
+    }
+    const QColorSpace space = reader.read().colorSpace();
+    return space.isValid() && space != QColorSpace::SRgb ? space.iccProfile() : QByteArray();
+}
+
+// For a file whose profile is converted to the output's colours: the same full decode with the
+// file's own profile made the output, which converts nothing, and the ratio of the two.
+void reportConversionCost(const QString& file, int runs, double converted) {
+    const QByteArray profile = embeddedProfile(file);
+    const std::shared_ptr<const ColourConverter> output = ColourConverter::Output();
+    if (profile.isEmpty() || output->Unchanged(profile)) {
+        return;
+    }
+    ColourConverter::SetOutput(profile);
+    const auto unconverted = medianMs(runs, [&] { return DecodeImageFile(file).ok(); });
+    ColourConverter::SetOutput(output->TargetProfile());
+    if (!unconverted) {
+        return;
+    }
+    report(QStringLiteral("open.unconverted_decode"), *unconverted, QStringLiteral("ms"));
+    report(QStringLiteral("open.converted_vs_unconverted"), converted / *unconverted,
+           QStringLiteral("x"));
+}
+
 }  // namespace
 
 int runOpen(QStringList arguments) {
@@ -86,6 +119,7 @@ int runOpen(QStringList arguments) {
     }
 
     reportSandboxCost(file, runs);
+    reportConversionCost(file, runs, *full);
 
     const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
     if (djpeg.isEmpty()) {

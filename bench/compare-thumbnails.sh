@@ -82,3 +82,6 @@ echo "compare.lorvane_vs_vipsthumbnail $(echo "$best_lorvane $best_vips" | awk '
 echo "compare.lorvane_vs_djpeg $(echo "$best_lorvane $best_djpeg" | awk '{ printf "%.2f", $1 / $2 }') x"
 echo "compare.second_vs_first_visit $(echo "$best_warm $best_lorvane" | awk '{ printf "%.1f", $1 / $2 }') x"
 echo "compare.first_thumbnail_each_round$first ms"
+# Where the last round's thumbnails came from, and Lorvane's resident memory after each visit.
+awk '$1 ~ /^thumbnails\.(cold_decoded|cold_from_exif|warm_from_cache|cold_rss_after|warm_rss_after)$/ {
+         sub(/^thumbnails\./, "compare.lorvane_", $1); print }' "$work/lorvane"

@@ -4,6 +4,16 @@
 
 namespace lorvane {
 
+namespace {
+
+// Today's photo types: the program opens them, and its desktop entry says so, but it does not
+// take them over as it does the fifteen types of its association table.
+const QStringList kOpenedMimeTypes{QStringLiteral("image/heif"), QStringLiteral("image/heic"),
+                                   QStringLiteral("image/avif"), QStringLiteral("image/webp"),
+                                   QStringLiteral("image/jxl")};
+
+}  // namespace
+
 FolderPickerOnFirstUse::FolderPickerOnFirstUse(SpecialFolders& specialFolders, Skin& skin)
     : m_specialFolders(specialFolders), m_skin(skin) {}
 
@@ -20,7 +30,7 @@ DesktopServices::DesktopServices(const QString& programFolder, const QString& pr
     : m_programFolder(programFolder),
       m_hive(HiveFileRegistry::defaultPath()),
       m_xdg(XdgLocations::fromEnvironment()),
-      m_registry(m_hive, m_xdg, programIcon),
+      m_registry(m_hive, m_xdg, programIcon, kOpenedMimeTypes),
       m_notifier(m_xdg),
       // Message boxes, input boxes and file dialogs wear the program's skin, owned or not.
       m_prompts([this](QWidget* dialog) { m_skin.SkinTopWindow(dialog); }),

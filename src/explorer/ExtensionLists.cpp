@@ -15,14 +15,61 @@ QString NormalizedExtList(const QString& s) {
     return s.toLower();
 }
 
+namespace {
+
+bool isNewer(QStringView word) {
+    const QLatin1StringView newer = NewerExtensions;
+    for (qsizetype start = 0; start < newer.size();) {
+        qsizetype end = newer.indexOf(QLatin1Char(' '), start);
+        if (end < 0) {
+            end = newer.size();
+        }
+        if (word.compare(newer.sliced(start, end - start), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The list's classic part searched as a whole string, its newer types word by word. Lists are
+// folded here too, so that the fixed upper-case lists and the installed lower-case one answer
+// alike.
+bool listHas(QStringView list, const QString& ext) {
+    QString classic;
+    bool first = true;
+    bool newerListed = false;
+    for (qsizetype start = 0; start <= list.size();) {
+        qsizetype end = list.indexOf(QLatin1Char(' '), start);
+        if (end < 0) {
+            end = list.size();
+        }
+        const QStringView word = list.sliced(start, end - start);
+        if (isNewer(word)) {
+            newerListed = newerListed || word.compare(ext, Qt::CaseInsensitive) == 0;
+        } else {
+            if (!first) {
+                classic += QLatin1Char(' ');
+            }
+            classic += word;
+            first = false;
+        }
+        start = end + 1;
+    }
+    if (isNewer(ext)) {
+        return newerListed;
+    }
+    return classic.contains(ext, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 bool HasListedExtension(const QString& extList, const QString& path) {
     const QString ext = ExtensionOf(path);
     if (ext.size() < 3) {
         return false;
     }
-    // The installed list is already lower case; folding here too keeps the test right when a
-    // caller passes one of the fixed upper-case lists directly.
-    return extList.contains(ext, Qt::CaseInsensitive);
+    return listHas(extList, ext);
 }
 
 bool IsSupportedImage(const QString& path) {
@@ -30,7 +77,7 @@ bool IsSupportedImage(const QString& path) {
     if (ext.isEmpty()) {
         return false;
     }
-    return SupportedExtensions.contains(ext, Qt::CaseInsensitive);
+    return listHas(QString(SupportedExtensions), ext);
 }
 
 bool UsesPictureLoader(const QString& path) {

@@ -6,17 +6,23 @@
 namespace lorvane {
 
 // An extension list is one string of extensions without dots, separated by single blanks, in any
-// letter case. It is only ever searched as a whole string, never split into words, so an
-// extension matches when it occurs anywhere inside the list: "wbm" matches because of "WBMP".
-// Callers rely on exactly these substring rules; do not "fix" them into word matches.
+// letter case. It is searched as a whole string, not word by word, so an extension matches when
+// it occurs anywhere inside the list: "wbm" matches because of "WBMP". Callers rely on exactly
+// these substring rules; do not "fix" them into word matches.
+//
+// The one exception are today's photo types below, matched as whole words only: as pieces of a
+// list, "avi" (video), "web", "hei" or "ebp" would pass for images. A list is searched as if they
+// were not in it, and they match only themselves.
+inline constexpr QLatin1StringView NewerExtensions{"HEIC HEIF AVIF WEBP JXL"};
 
-// The list the browser gives its explorer control: which files are shown and listed.
+// The list the browser gives its explorer control: which files are shown and listed. The newer
+// types come after the classic entries.
 inline constexpr QLatin1StringView ExplorerExtensions{
-    "JPG GIF BMP PNG PSD TIF PCX TGA WBMP PCD WMF EMF ICO DIB"};
+    "JPG GIF BMP PNG PSD TIF PCX TGA WBMP PCD WMF EMF ICO DIB HEIC HEIF AVIF WEBP JXL"};
 
 // Files the viewer accepts by drop; unlike the explorer's list it has CUR.
 inline constexpr QLatin1StringView SupportedExtensions{
-    "JPG GIF BMP PNG PSD TIF PCX TGA WBMP PCD WMF EMF ICO CUR DIB"};
+    "JPG GIF BMP PNG PSD TIF PCX TGA WBMP PCD WMF EMF ICO CUR DIB HEIC HEIF AVIF WEBP JXL"};
 
 // Files decoded by the platform picture loader instead of the imaging control.
 inline constexpr QLatin1StringView PictureExtensions{"ico cur dib"};

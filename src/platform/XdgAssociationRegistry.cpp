@@ -86,10 +86,11 @@ QStringList mimeTypesOfEntry(const QByteArray& entry) {
 }  // namespace
 
 XdgAssociationRegistry::XdgAssociationRegistry(Registry& inner, XdgLocations locations,
-                                               QString applicationIcon)
+                                               QString applicationIcon, QStringList openedMimeTypes)
     : m_inner(inner),
       m_locations(std::move(locations)),
-      m_applicationIcon(std::move(applicationIcon)) {}
+      m_applicationIcon(std::move(applicationIcon)),
+      m_openedMimeTypes(std::move(openedMimeTypes)) {}
 
 QString XdgAssociationRegistry::ownMimeType(const QString& extension) {
     QString name = extension.toLower();
@@ -350,9 +351,18 @@ bool XdgAssociationRegistry::installDesktopEntry(const QString& command, const Q
     if (program.trimmed().isEmpty())
         return false;
     const QString path = m_locations.userApplications() + QLatin1Char('/') + desktopId();
-    QStringList mimeTypes = mimeTypesOfEntry(readFile(path));
+    // The associated types in the order they were taken, then the ones only opened.
+    QStringList mimeTypes;
+    for (const QString& listed : mimeTypesOfEntry(readFile(path))) {
+        if (!m_openedMimeTypes.contains(listed))
+            mimeTypes.append(listed);
+    }
     if (!mimeType.isEmpty() && !mimeTypes.contains(mimeType))
         mimeTypes.append(mimeType);
+    for (const QString& opened : m_openedMimeTypes) {
+        if (!mimeTypes.contains(opened))
+            mimeTypes.append(opened);
+    }
 
     QString entry = QStringLiteral(
         "[Desktop Entry]\n"

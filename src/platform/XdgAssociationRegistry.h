@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 #include <optional>
 
@@ -36,8 +38,11 @@ class ExclusiveFileLock;
 // for writing: the calls fail as for a user without rights, and nothing is half written.
 class XdgAssociationRegistry : public Registry {
 public:
-    // applicationIcon: the icon file of the desktop entry.
-    XdgAssociationRegistry(Registry& inner, XdgLocations locations, QString applicationIcon);
+    // applicationIcon: the icon file of the desktop entry. openedMimeTypes: types the entry
+    // lists besides those associated, so that the desktop offers the program for them, without
+    // it taking them over (no default is written for them).
+    XdgAssociationRegistry(Registry& inner, XdgLocations locations, QString applicationIcon,
+                           QStringList openedMimeTypes = {});
 
     static QString desktopId() { return QStringLiteral("lorvane.desktop"); }
     // The MIME type the program registers for an extension no installed type knows.
@@ -82,6 +87,7 @@ private:
     Registry& m_inner;
     XdgLocations m_locations;
     QString m_applicationIcon;
+    QStringList m_openedMimeTypes;
 };
 
 }  // namespace lorvane

@@ -235,8 +235,11 @@ void LoadSequenceTest::otherTextsOpenTheBrowser() {
 
 void LoadSequenceTest::extensionListIsInstalled() {
     RunLoadSequence(*m_window, QString(), m_dir->path());
-    QCOMPARE(m_window->ImageExplore1().ExtList(),
-             QStringLiteral("jpg gif bmp png psd tif pcx tga wbmp pcd wmf emf ico dib"));
+    // The classic list, then today's photo types.
+    QCOMPARE(
+        m_window->ImageExplore1().ExtList(),
+        QStringLiteral(
+            "jpg gif bmp png psd tif pcx tga wbmp pcd wmf emf ico dib heic heif avif webp jxl"));
     QVERIFY(m_fakes->prompts.messages().isEmpty());
 }
 

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void desktopRoad();
     void desktopEntryOpensTheProgram();
     void desktopEntryFollowsAProgramThatMoved();
+    void desktopEntryListsTypesOpenedButNotTaken();
     void unusableMimeAppsListChangesNothing_data();
     void unusableMimeAppsListChangesNothing();
     void desktopSpecificDefaultsComeFirst();
@@ -362,6 +363,33 @@ void DesktopAssocTest::desktopEntryOpensTheProgram() {
     const QByteArray complaints =
         validate.readAllStandardOutput() + validate.readAllStandardError();
     QVERIFY2(validate.exitCode() == 0 && !complaints.contains("error"), complaints.constData());
+}
+
+// The desktop offers the program for the types it opens without taking over (today's photo
+// types): the entry lists them after the associated ones, and no default is written for them.
+void DesktopAssocTest::desktopEntryListsTypesOpenedButNotTaken() {
+    const QStringList opened{QStringLiteral("image/heic"), QStringLiteral("image/avif")};
+    XdgAssociationRegistry registry(*m_hive, m_locations,
+                                    m_programFolder + QStringLiteral("/icons/icon.svg"), opened);
+    ModAssoc assoc(registry, *m_notifier, AssocEnvironment{m_programFolder});
+    AssociateImageTypes(assoc, m_prompts);
+    const QByteArray entry = readAll(m_locations.userApplications() + QLatin1Char('/') + kOurs);
+    const qsizetype at = entry.indexOf("\nMimeType=");
+    QVERIFY(at >= 0);
+    const QList<QByteArray> types =
+        entry.mid(at + 10, entry.indexOf('\n', at + 1) - at - 10).split(';');
+    QVERIFY(types.contains("image/png"));
+    QVERIFY(types.contains("image/heic"));
+    QVERIFY(types.contains("image/avif"));
+    QVERIFY(types.indexOf("image/png") < types.indexOf("image/heic"));
+    const QByteArray defaults = readAll(userMimeApps());
+    QVERIFY(defaults.contains("image/png=" + kOurs.toUtf8()));
+    QVERIFY(!defaults.contains("image/heic"));
+    QVERIFY(!defaults.contains("image/avif"));
+    // Listed once, however often the entry is written again.
+    AssociateImageTypes(assoc, m_prompts);
+    QCOMPARE(readAll(m_locations.userApplications() + QLatin1Char('/') + kOurs).count("image/heic"),
+             1);
 }
 
 void DesktopAssocTest::desktopEntryFollowsAProgramThatMoved() {

@@ -84,6 +84,10 @@ private:
             arguments << input << QStringLiteral("-o") << output;
         } else if (tool == QLatin1String("cwebp")) {
             arguments << QStringLiteral("-quiet") << input << QStringLiteral("-o") << output;
+        } else if (tool == QLatin1String("gif2webp")) {
+            arguments << QStringLiteral("-quiet") << input << QStringLiteral("-o") << output;
+        } else if (tool == QLatin1String("img2webp")) {
+            arguments << input.split(QLatin1Char(' ')) << QStringLiteral("-o") << output;
         } else {
             arguments << input << output;
         }
@@ -492,6 +496,51 @@ private Q_SLOTS:
         QCOMPARE(reduced.frames.first().size(), QSize(160, 120));
     }
 
+    // A whole decode through the helper is the whole file: the photo, not its thumbnail, and
+    // every frame of an animation.
+    void fullDecodeThroughTheHelperIsWhole() {
+        const QString input = m_dir.filePath(QStringLiteral("whole.png"));
+        QVERIFY(ti::quadrants(640, 480).save(input));
+        const QString heic = m_dir.filePath(QStringLiteral("whole.heic"));
+        QVERIFY(!run(QStringLiteral("heif-enc"), {QStringLiteral("-t"), QStringLiteral("160")},
+                     input, heic)
+                     .isEmpty());
+        const DecodedImage photo = DecodeImageFile(heic);
+        QVERIFY2(photo.ok(), qPrintable(photo.reason));
+        QCOMPARE(photo.frames.first().size(), QSize(640, 480));
+
+        const QString gif = m_dir.filePath(QStringLiteral("frames.gif"));
+        QVERIFY(ti::writeFile(gif, ti::gif(QSize(20, 10))));
+        const QString jxl = m_dir.filePath(QStringLiteral("frames.jxl"));
+        QVERIFY(!run(QStringLiteral("cjxl"), {}, gif, jxl).isEmpty());
+        const DecodedImage animation = DecodeImageFile(jxl);
+        QVERIFY2(animation.ok(), qPrintable(animation.reason));
+        QCOMPARE(animation.frames.size(), 3);
+    }
+
+    // Long animations come back whole from the helper, not cut at a few dozen frames.
+    void longAnimationsKeepEveryFrame_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("WebP") << "gif2webp"
+                              << "webp";
+        QTest::newRow("JPEG XL") << "cjxl"
+                                 << "jxl";
+    }
+    void longAnimationsKeepEveryFrame() {
+        QFETCH(QString, tool);
+        QFETCH(QString, suffix);
+        const QString gif = m_dir.filePath(QStringLiteral("long.gif"));
+        QVERIFY(ti::writeFile(gif, ti::gif(QSize(8, 6), 150)));
+        const QString file = m_dir.filePath(QStringLiteral("long.") + suffix);
+        QFile::remove(file);
+        QVERIFY(!run(tool, {}, gif, file).isEmpty());
+        const DecodedImage all = DecodeImageFile(file);
+        QVERIFY2(all.ok(), qPrintable(all.reason));
+        QCOMPARE(all.frames.size(), 150);
+        QVERIFY(distance(all.frames.last().pixel(4, 3), qRgb(0, 0, 255)) <= 2);
+    }
+
     void headersTellSizeAndTurn_data() {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QStringList>("options");
@@ -566,6 +615,107 @@ private Q_SLOTS:
             QVERIFY(distance(all.frames[i].pixel(10, 5), expected[i]) <= 2);
         }
         QCOMPARE(DecodeJxl(jxl, QSize(5, 5), kBudget).frames.size(), 1);
+    }
+
+    // WebP through the codec layer (Qt's plugin): size, colours, alpha and depth of still
+    // pictures; a file cut short fails with a reason.
+    void webpStillPictures_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("lossy") << QStringList{"-q", "95"} << false << 12;
+        QTest::newRow("lossless") << QStringList{"-lossless"} << false << 0;
+        QTest::newRow("lossless, a transparent quadrant") << QStringList{"-lossless"} << true << 0;
+        QTest::newRow("lossy with alpha, odd size") << QStringList{"-q", "95"} << true << 12;
+    }
+    void webpStillPictures() {
+        QFETCH(QStringList, options);
+        QFETCH(bool, alpha);
+        QFETCH(int, tolerance);
+        const QSize size = tolerance == 0 ? QSize(64, 48) : QSize(65, 47);
+        QImage picture = ti::quadrants(size.width(), size.height(), QImage::Format_ARGB32);
+        QList<QRgb> expected = kUpright;
+        if (alpha) {
+            for (int y = 0; y < size.height() / 2; ++y) {
+                for (int x = size.width() / 2; x < size.width(); ++x) {
+                    picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+                }
+            }
+            expected[1] = qRgba(0, 0, 0, 0);
+        }
+        const QByteArray bytes =
+            encoded(QStringLiteral("cwebp"), picture, options, QStringLiteral("webp"));
+        QVERIFY(!bytes.isEmpty());
+        const QString file = m_dir.filePath(QStringLiteral("still.webp"));
+        QVERIFY(ti::writeFile(file, bytes));
+        const DecodedImage decoded = DecodeImageFile(file);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.reason));
+        QCOMPARE(decoded.format, ImageFormat::Webp);
+        QCOMPARE(decoded.frames.size(), 1);
+        const QImage& frame = decoded.frames.first();
+        QCOMPARE(frame.size(), size);
+        QCOMPARE(decoded.bitsPerPixel, alpha ? 32 : 24);
+        // Decoded in the sandboxed helper; the size shown for a thumbnail read from the header.
+        QVERIFY(SandboxedDecoder::Shared().HelperPid() > 0);
+        QCOMPARE(ReadShownSize(file), size);
+        const QList<QRgb> found = quadrantColours(frame);
+        for (int i = 0; i < 4; ++i) {
+            // A transparent pixel's colour is anyone's; only its alpha counts.
+            const int off = qAlpha(expected[i]) == 0 ? std::abs(qAlpha(found[i]))
+                                                     : distance(found[i], expected[i]);
+            QVERIFY2(off <= tolerance, qPrintable(coloursText(found)));
+        }
+        const QString cut = m_dir.filePath(QStringLiteral("cut.webp"));
+        QVERIFY(ti::writeFile(cut, bytes.chopped(40)));
+        const DecodedImage damaged = DecodeImageFile(cut);
+        QVERIFY(!damaged.ok());
+        QVERIFY(!damaged.reason.isEmpty());
+    }
+
+    // An animated WebP whose later frames change a part of the picture only (stored as
+    // smaller rectangles): every frame is shown whole, as it looks at its turn.
+    void webpAnimationGivesEveryFrameWhole() {
+        QImage picture = ti::quadrants(40, 30);
+        QList<QList<QRgb>> expected{kUpright};
+        QStringList frames;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1) {
+                picture.fill(Qt::white);
+                QImage base = ti::quadrants(40, 30);
+                for (int y = 15; y < 30; ++y) {
+                    for (int x = 0; x < 40; ++x) {
+                        picture.setPixel(x, y, base.pixel(x, y));
+                    }
+                }
+                expected.append(
+                    {qRgb(255, 255, 255), qRgb(255, 255, 255), kUpright[2], kUpright[3]});
+            } else if (i == 2) {
+                for (int y = 15; y < 30; ++y) {
+                    for (int x = 20; x < 40; ++x) {
+                        picture.setPixel(x, y, qRgb(0, 0, 0));
+                    }
+                }
+                expected.append(
+                    {qRgb(255, 255, 255), qRgb(255, 255, 255), kUpright[2], qRgb(0, 0, 0)});
+            }
+            const QString name = m_dir.filePath(QStringLiteral("frame%1.png").arg(i));
+            QVERIFY(picture.save(name));
+            frames << name;
+        }
+        const QString file = m_dir.filePath(QStringLiteral("moving.webp"));
+        QVERIFY(!run(QStringLiteral("img2webp"), {QStringLiteral("-lossless")},
+                     frames.join(QLatin1Char(' ')), file)
+                     .isEmpty());
+        const DecodedImage all = DecodeImageFile(file);
+        QVERIFY2(all.ok(), qPrintable(all.reason));
+        QCOMPARE(all.format, ImageFormat::Webp);
+        QCOMPARE(all.frames.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(all.frames[i].size(), QSize(40, 30));
+            QCOMPARE(coloursText(quadrantColours(all.frames[i])), coloursText(expected[i]));
+        }
+        // A reduced decode (a thumbnail) takes the first frame only.
+        QCOMPARE(DecodeImageFile(file, QSize(10, 10)).frames.size(), 1);
     }
 };
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
         QTest::newRow("heif") << int(ImageFormat::Heif);
         QTest::newRow("avif") << int(ImageFormat::Avif);
         QTest::newRow("jxl") << int(ImageFormat::Jxl);
+        QTest::newRow("webp") << int(ImageFormat::Webp);
     }
     void samePixelsAsInProcess() {
         QFETCH(int, format);
@@ -83,6 +84,7 @@ private Q_SLOTS:
         QTest::newRow("cut heif") << sample(ImageFormat::Heif).left(300) << int(ImageFormat::Heif);
         QTest::newRow("cut avif") << sample(ImageFormat::Avif).left(200) << int(ImageFormat::Avif);
         QTest::newRow("cut jxl") << sample(ImageFormat::Jxl).left(20) << int(ImageFormat::Jxl);
+        QTest::newRow("cut webp") << sample(ImageFormat::Webp).left(40) << int(ImageFormat::Webp);
     }
     void failuresKeepTheirReason() {
         QFETCH(QByteArray, bytes);

@@ -134,6 +134,16 @@ void TestExplorer::explorerListMatchesBySubstringOfAtLeastThree_data() {
     QTest::newRow("no extension") << "/p/jpg" << false;
     QTest::newRow("spans two entries") << "/p/k.g g" << true;
     QTest::newRow("dot in folder only") << "/p.jpg/readme" << false;
+    QTest::newRow("heic") << "/p/l.heic" << true;
+    QTest::newRow("HEIF upper case") << "/p/m.HEIF" << true;
+    QTest::newRow("avif") << "/p/n.avif" << true;
+    QTest::newRow("webp") << "/p/o.webp" << true;
+    QTest::newRow("jxl") << "/p/q.jxl" << true;
+    QTest::newRow("avi, a video, not a piece of AVIF") << "/p/r.avi" << false;
+    QTest::newRow("web, not a piece of WEBP") << "/p/s.web" << false;
+    QTest::newRow("hei, not a piece of HEIC") << "/p/t.hei" << false;
+    QTest::newRow("ebp") << "/p/u.ebp" << false;
+    QTest::newRow("b h, not across DIB and HEIC") << "/p/v.b h" << false;
 }
 
 void TestExplorer::explorerListMatchesBySubstringOfAtLeastThree() {
@@ -164,6 +174,11 @@ void TestExplorer::supportedImageMatchesAnyNonEmptySubstring_data() {
     QTest::newRow("jpeg") << "x.jpeg" << false;
     QTest::newRow("no extension") << "x" << false;
     QTest::newRow("trailing dot") << "x." << false;
+    QTest::newRow("heic") << "x.heic" << true;
+    QTest::newRow("JXL") << "x.JXL" << true;
+    QTest::newRow("av, not a piece of AVIF") << "x.av" << false;
+    QTest::newRow("xl, not a piece of JXL") << "x.xl" << false;
+    QTest::newRow("avi") << "x.avi" << false;
 }
 
 void TestExplorer::supportedImageMatchesAnyNonEmptySubstring() {

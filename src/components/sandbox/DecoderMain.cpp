@@ -323,8 +323,10 @@ DecodedImage decode(const QByteArray& data, const Request& request, ImageFormat 
         refused.reason = QStringLiteral("Unsupported image format");
         return refused;
     }
-    const QSize maxSize(request.maxWidth, request.maxHeight);
-    return DecodeWithHandler(*handler, data, maxSize.isValid() ? maxSize : QSize());
+    // 0 x 0 asks for every image whole; a QSize of 0 x 0 would count as valid, a reduced decode.
+    const bool reduced = request.maxWidth > 0 && request.maxHeight > 0;
+    return DecodeWithHandler(*handler, data,
+                             reduced ? QSize(request.maxWidth, request.maxHeight) : QSize());
 }
 
 QByteArray readInput(int fd, quint64 size) {

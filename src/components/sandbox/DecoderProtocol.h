@@ -10,7 +10,9 @@ namespace lorvane::sandbox {
 // and the reply's pixels travel in memfds passed alongside (SCM_RIGHTS).
 constexpr std::uint32_t kRequestMagic = 0x4C524451;  // "LRDQ"
 constexpr int kSocketFd = 3;                         // the helper's end, where it is started
-constexpr int kMaxFrames = 64;
+// As many frames as the JPEG XL reader gives; an animated WebP or JPEG XL often has more than
+// a hundred.
+constexpr int kMaxFrames = 1000;
 constexpr int kMaxReason = 1024;
 constexpr int kMaxHandlerName = 32;
 // A colour profile larger than this is not passed back.
