@@ -20,14 +20,30 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/FileNames.h"
 #include "app/Startup.h"
 
 namespace {
 
 QByteArray g_sandbox;
 
+// By the entries' own bytes: QDir would leave the name that is not UTF-8 behind.
+void removeTree(const QString& folder) {
+    for (const lorvane::FolderEntry& entry :
+         lorvane::ReadFolder(folder).value_or(QList<lorvane::FolderEntry>())) {
+        const QByteArray path = lorvane::NativeName(folder + QLatin1Char('/') + entry.name);
+        if (entry.type == lorvane::FolderEntry::Type::Folder) {
+            removeTree(lorvane::NameFromNative(path));
+            ::rmdir(path.constData());
+        } else {
+            ::unlink(path.constData());
+        }
+    }
+}
+
 void removeSandbox() {
-    QDir(QFile::decodeName(g_sandbox)).removeRecursively();
+    removeTree(lorvane::NameFromNative(g_sandbox));
+    ::rmdir(g_sandbox.constData());
 }
 
 }  // namespace
@@ -58,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) {
         for (const QByteArray& part :
              QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0')) {
-            arguments.append(QString::fromLocal8Bit(part));
+            // As the program takes them: every byte kept, UTF-8 or not.
+            arguments.append(lorvane::NameFromNative(part));
         }
     }
     const QString text = lorvane::CommandTextFromArguments(arguments);
@@ -100,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (local && !text.contains(QLatin1Char('*')) && !text.contains(QLatin1Char('?')) &&
         !text.isEmpty() && !text.endsWith(QLatin1Char('/'))) {
         struct stat st {};
-        const bool there = ::lstat(QFile::encodeName(text).constData(), &st) == 0;
+        const bool there = ::lstat(lorvane::NativeName(text).constData(), &st) == 0;
         if (there != exists) {
             __builtin_trap();
         }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/FileNames.h"
 #include "explorer/NaturalNameOrder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parts.size() < 3) {
         return 0;
     }
-    const QString a = QString::fromUtf8(parts[0]);
-    const QString b = QString::fromUtf8(parts[1]);
-    const QString c = QString::fromUtf8(parts[2]);
+    // As a listing gives them: a byte that is not UTF-8 is kept (as a lone surrogate).
+    const QString a = lorvane::NameFromNative(parts[0]);
+    const QString b = lorvane::NameFromNative(parts[1]);
+    const QString c = lorvane::NameFromNative(parts[2]);
     const auto less = [](const QString& x, const QString& y) { return order.lessThan(x, y); };
     // Irreflexive, asymmetric, transitive, and incomparability transitive.
     if (less(a, a) || (less(a, b) && less(b, a))) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/FileNames.h"
 #include "explorer/WildcardPattern.h"
 
 namespace {
@@ -57,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parts.size() != 2) {
         return 0;
     }
-    const QString pattern = QString::fromUtf8(parts[0]);
-    const QString name = QString::fromUtf8(parts[1]);
+    // As the command line and a listing give them: a byte that is not UTF-8 is kept.
+    const QString pattern = lorvane::NameFromNative(parts[0]);
+    const QString name = lorvane::NameFromNative(parts[1]);
     const lorvane::WildcardPattern wildcard(pattern);
     const bool matches = wildcard.matches(name);
 

@@ -1,12 +1,14 @@
 #include "app/Startup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 
+#include "app/FileNames.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/FolderListing.h"
 #include "explorer/WildcardPattern.h"
@@ -46,17 +48,13 @@ bool AnyEntryMatches(const QString& text) {
         folder = text.left(slash);
     }
     const WildcardPattern pattern(text.mid(slash + 1));
-    // QDir::System brings in broken links, FIFOs and the like: any entry counts, as in a
-    // directory search. "." and ".." are not taken as matches: an empty folder matches nothing.
-    QDirIterator entries(folder,
-                         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        if (pattern.matches(entries.fileName())) {
-            return true;
-        }
-    }
-    return false;
+    // Any entry counts, as in a directory search: broken links, FIFOs, names that are not UTF-8.
+    // "." and ".." are not taken as matches: an empty folder matches nothing.
+    const std::optional<QList<FolderEntry>> entries = ReadFolder(folder);
+    return entries &&
+           std::any_of(entries->begin(), entries->end(), [&pattern](const FolderEntry& entry) {
+               return pattern.matches(entry.name);
+           });
 }
 
 }  // namespace
@@ -87,8 +85,7 @@ bool IsExistingPath(const QString& text) {
     if (WildcardPattern::HasWildcards(path.mid(nameStart))) {
         return AnyEntryMatches(path);
     }
-    const QFileInfo entry(path);
-    return entry.exists() || entry.isSymLink();
+    return PathExists(path);
 }
 
 QString FileSystemPath(const QString& text) {
@@ -117,8 +114,7 @@ StartPlan PlanStart(const QString& commandText, const PathTest& pathExists) {
 }
 
 QString ViewerStartPath(const StartPlan& plan) {
-    const QFileInfo given(FileSystemPath(plan.path));
-    return given.isRelative() ? given.absoluteFilePath() : plan.path;
+    return QDir::isRelativePath(FileSystemPath(plan.path)) ? AbsoluteName(plan.path) : plan.path;
 }
 
 QString EarlyPhotoPath(const QString& commandText, const PathTest& pathExists) {
@@ -129,12 +125,16 @@ QString EarlyPhotoPath(const QString& commandText, const PathTest& pathExists) {
         return {};
     const QString path = ViewerStartPath(plan);
     // A FIFO or a device is never opened.
-    if (!QFileInfo(path).isFile())
+    const std::optional<PathInfo> info = InfoOfPath(path, true);
+    if (!info || info->type != FolderEntry::Type::File)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(3) != QByteArray("\xFF\xD8\xFF", 3))
+    const int fd = ::open(NativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return path;
+    char head[3] = {};
+    const bool jpeg = ::read(fd, head, sizeof head) == 3 && QByteArray(head, 3) == "\xFF\xD8\xFF";
+    ::close(fd);
+    return jpeg ? path : QString();
 }
 
 int FindImageIndex(const QStringList& ImagePaths, const QString& path) {

@@ -7,6 +7,7 @@
 
 #include "app/DesktopServices.h"
 #include "app/DisplayColours.h"
+#include "app/FileNames.h"
 #include "app/IconTheme.h"
 #include "app/LoadSequence.h"
 #include "app/Startup.h"
@@ -18,9 +19,14 @@
 
 int main(int argc, char* argv[]) {
     using namespace lorvane;
-    QStringList rawArguments;
-    for (int i = 1; i < argc; ++i)
-        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+    // A file manager hands over file names as bytes, UTF-8 or not: every one is kept.
+    const auto argumentsOf = [](int count, char** values) {
+        QStringList arguments;
+        for (int i = 1; i < count; ++i)
+            arguments.append(NameFromNative(QByteArray(values[i])));
+        return arguments;
+    };
+    const QStringList rawArguments = argumentsOf(argc, argv);
     // Answered even while another copy runs, and without a display.
     if (AsksForVersion(rawArguments)) {
         std::fputs(qPrintable(VersionLine() + QLatin1Char('\n')), stdout);
@@ -64,7 +70,9 @@ int main(int argc, char* argv[]) {
     // Every service the windows use is chosen here, once.
     DesktopServices desktop(programFolder, programIcon, loader);
     frmMain window(desktop.services(), desktop.skin());
-    const QString commandText = CommandTextFromArguments(QApplication::arguments().mid(1));
+    // Qt has taken its own options out of argv by now (QApplication::arguments() would turn a
+    // name that is not UTF-8 into another name).
+    const QString commandText = CommandTextFromArguments(argumentsOf(argc, argv));
     const StartOutcome outcome = RunLoadSequence(window, commandText, programFolder);
     // The viewer holds what it shows; an early photo the start did not show is let go.
     loader.want(LoadPurpose::OnScreen, {});

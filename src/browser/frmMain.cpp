@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <utility>
 
+#include "app/FileNames.h"
 #include "assoc/ImageTypeAssociations.h"
 #include "assoc/ModAssoc.h"
 #include "browser/FolderTree.h"
@@ -278,7 +278,7 @@ void frmMain::onRootSelected() {
 
 void frmMain::ShowPreview(const QString& path) {
     ImageDocument& document = m_ImgX->document();
-    if (path.isEmpty() || QFileInfo(path).isDir()) {
+    if (path.isEmpty() || LeadsToFolder(path)) {
         m_pendingPreview.reset();
         m_previewedPath.clear();
         document.Clear();
@@ -322,7 +322,7 @@ void frmMain::wantPreviewNeighbours(const QString& path) {
 }
 
 void frmMain::CopyItemImage(const QString& path) {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    if (path.isEmpty() || LeadsToFolder(path))
         return;
     const LoadedImage image = m_services.loader.decodeNow(path);
     if (!image.ok())
@@ -463,7 +463,7 @@ void frmMain::CheckPath(const QString& s) {
 void frmMain::RefreshImages(const QString& p, const QString& pTo) {
     m_imageExplore->UpdateAfterOperation(p, pTo);
     // The preview must not keep showing a file that is gone, or View Image opens a missing file.
-    if (p.isEmpty() || m_ImgX->document().FileName() != p || QFileInfo::exists(p))
+    if (p.isEmpty() || m_ImgX->document().FileName() != p || PathExists(p))
         return;
     ShowPreview(pTo);
 }

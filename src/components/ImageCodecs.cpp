@@ -1,5 +1,7 @@
 #include "components/ImageCodecs.h"
 
+#include "app/FileNames.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,16 +190,17 @@ OpenedFile openImageFile(const QString& path) {
     if (path.isEmpty()) {
         return {nullptr, QStringLiteral("No file name was given")};
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    // By its own bytes: the name need not be UTF-8.
+    const std::optional<PathInfo> info = InfoOfPath(path, true);
+    if (!info) {
         return {nullptr, QStringLiteral("The file does not exist")};
     }
-    if (info.isDir()) {
+    if (info->type == FolderEntry::Type::Folder) {
         return {nullptr, QStringLiteral("The path is a folder, not an image file")};
     }
     // Opened without blocking and checked for what was opened: a FIFO or a device named like an
     // image is never read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(NativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return {nullptr, QStringLiteral("The file cannot be opened: %1")
                              .arg(QString::fromLocal8Bit(strerror(errno)))};

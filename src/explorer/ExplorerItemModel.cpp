@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/FileNames.h"
+
 namespace lorvane {
 
 namespace {
@@ -33,7 +35,7 @@ QVariant ExplorerItemModel::data(const QModelIndex& index, int role) const {
     const Item& item = m_items.at(index.row());
     switch (role) {
         case Qt::DisplayRole:
-            return item.name;
+            return DisplayName(item.name);
         case Qt::ToolTipRole:
             return item.kind == ItemKind::Broken ? item.reason : QVariant();
         case Qt::DecorationRole:

@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
 #include <memory>
 
+#include "app/FileNames.h"
 #include "explorer/ExplorerItemModel.h"
 #include "explorer/ExplorerPictures.h"
 #include "explorer/ScanPlan.h"
@@ -130,7 +130,7 @@ ExplorerScan::Outcome ExplorerScan::run(const QString& extList, const QString& p
         if (row < 0) {
             continue;
         }
-        if (entry.isFolder && !QFileInfo(entry.path).isDir()) {
+        if (entry.isFolder && !LeadsToFolder(entry.path)) {
             removeRow(row);
             if (overtaken()) {
                 return Outcome::Overtaken;

@@ -1,7 +1,6 @@
 #include "explorer/FolderListing.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include "app/FileNames.h"
 
 #include "explorer/ExtensionLists.h"
 #include "explorer/NaturalNameOrder.h"
@@ -17,14 +16,18 @@ QStringList GetImageList(const QString& extList, const QString& path, const QStr
 
     const WildcardPattern pattern(SearchStr);
     QStringList names;
-    // QDir::Files without QDir::System keeps regular files and links to them; the file type comes
-    // from the directory entry itself, so ordinary files cost no stat call.
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        const QString name = entries.fileName();
-        if (HasListedExtension(extList, name) && pattern.matches(name)) {
-            names.push_back(name);
+    // Regular files and links that lead to one, every name (UTF-8 or not). The type comes from
+    // the directory entry itself, so ordinary files cost no stat call.
+    for (const FolderEntry& entry : ReadFolder(folder).value_or(QList<FolderEntry>())) {
+        if (!HasListedExtension(extList, entry.name) || !pattern.matches(entry.name)) {
+            continue;
+        }
+        const bool file = entry.type == FolderEntry::Type::File ||
+                          (entry.type == FolderEntry::Type::Link &&
+                           InfoOfPath(folder + entry.name, true).value_or(PathInfo{}).type ==
+                               FolderEntry::Type::File);
+        if (file) {
+            names.push_back(entry.name);
         }
     }
 

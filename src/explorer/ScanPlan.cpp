@@ -1,8 +1,8 @@
 #include "explorer/ScanPlan.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QStringList>
+
+#include "app/FileNames.h"
 
 #include "explorer/ExtensionLists.h"
 #include "explorer/NaturalNameOrder.h"
@@ -17,16 +17,19 @@ QList<ExplorerEntry> PlanScan(const QString& extList, const QString& path) {
     const QString folder = FolderWithSeparator(path);
     QStringList folders;
     QStringList files;
-    // One pass over the directory: the entry type comes from the directory entry itself, so only
-    // links cost a stat call.
-    QDirIterator entries(folder, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo info = entries.fileInfo();
-        if (info.isDir()) {
-            folders.push_back(info.fileName());
-        } else if (HasListedExtension(extList, info.fileName())) {
-            files.push_back(info.fileName());
+    // One pass over the directory, every name (UTF-8 or not): the entry type comes from the
+    // directory entry itself, so only links cost a stat call. FIFOs, devices and broken links are
+    // no items.
+    for (const FolderEntry& entry : ReadFolder(folder).value_or(QList<FolderEntry>())) {
+        FolderEntry::Type type = entry.type;
+        if (type == FolderEntry::Type::Link) {
+            const std::optional<PathInfo> target = InfoOfPath(folder + entry.name, true);
+            type = target ? target->type : FolderEntry::Type::Other;
+        }
+        if (type == FolderEntry::Type::Folder) {
+            folders.push_back(entry.name);
+        } else if (type == FolderEntry::Type::File && HasListedExtension(extList, entry.name)) {
+            files.push_back(entry.name);
         }
     }
     const NaturalNameOrder order;

@@ -1,5 +1,7 @@
 #include "explorer/ThumbnailCache.h"
 
+#include "app/FileNames.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -190,7 +192,7 @@ QString ThumbnailCache::DefaultSoftware() {
 QString ThumbnailCache::UriOf(const QString& path) {
     static const char kHex[] = "0123456789ABCDEF";
     QString uri = QStringLiteral("file://");
-    for (const char byte : QFile::encodeName(AbsoluteCleanPath(path))) {
+    for (const char byte : NativeName(AbsoluteCleanPath(path))) {
         const auto c = static_cast<unsigned char>(byte);
         if (StaysUnescaped(c)) {
             uri.append(QLatin1Char(char(c)));

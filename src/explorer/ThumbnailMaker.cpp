@@ -1,11 +1,11 @@
 #include "explorer/ThumbnailMaker.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 
 #include <optional>
 
+#include "app/FileNames.h"
 #include "components/ImageCodecs.h"
 #include "components/PictureLoader.h"
 #include "explorer/ExifPreview.h"
@@ -20,7 +20,7 @@ namespace {
 Thumbnail failed(const QString& path, const QString& reason) {
     Thumbnail thumbnail;
     // Tell a file removed since the listing from one that is damaged: the first leaves no item.
-    thumbnail.vanished = !QFileInfo::exists(path);
+    thumbnail.vanished = !PathExists(path);
     thumbnail.reason = reason;
     return thumbnail;
 }

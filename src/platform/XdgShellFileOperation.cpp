@@ -1,7 +1,8 @@
 #include "platform/XdgShellFileOperation.h"
 
+#include "app/FileNames.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,8 +20,9 @@ namespace lorvane {
 
 namespace {
 
+// Every path goes to the file system by its own bytes: a name need not be UTF-8.
 QByteArray bytes(const QString& path) {
-    return QFile::encodeName(path);
+    return NativeName(path);
 }
 
 bool lstatPath(const QString& path, struct stat& st) {
@@ -38,11 +40,16 @@ bool isRealDir(const QString& path) {
 }
 
 QString cleanAbsolute(const QString& path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return AbsoluteName(path);
 }
 
 QString nameOf(const QString& path) {
     return QFileInfo(path).fileName();
+}
+
+// The file name as a message shows it.
+QString shownNameOf(const QString& path) {
+    return DisplayName(nameOf(path));
 }
 
 int codeForErrno(int error) {
@@ -202,16 +209,25 @@ qint64 treeSize(const QString& path, qint64* fileCount = nullptr) {
         return S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
     }
     qint64 total = 0;
-    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext())
-        total += treeSize(it.next(), fileCount);
+    for (const FolderEntry& entry : ReadFolder(path).value_or(QList<FolderEntry>()))
+        total += treeSize(path + QLatin1Char('/') + entry.name, fileCount);
     return total;
 }
 
+// Removes as much of the tree as it can; false (errno set) when anything is left.
 bool removeTree(const QString& path) {
-    if (isRealDir(path))
-        return QDir(path).removeRecursively();
-    return ::unlink(bytes(path).constData()) == 0;
+    if (!isRealDir(path))
+        return ::unlink(bytes(path).constData()) == 0;
+    const std::optional<QList<FolderEntry>> entries = ReadFolder(path);
+    int error = entries ? 0 : errno;
+    for (const FolderEntry& entry : entries.value_or(QList<FolderEntry>())) {
+        if (!removeTree(path + QLatin1Char('/') + entry.name) && error == 0)
+            error = errno;
+    }
+    if (::rmdir(bytes(path).constData()) != 0 && error == 0)
+        error = errno;
+    errno = error;
+    return error == 0;
 }
 
 struct Failure {
@@ -303,7 +319,7 @@ void Operation::fail(const QString& path, Failure failure) {
     }
     const QString reason =
         failure.reason.isEmpty() ? reasonFor(failure.code, failure.error) : failure.reason;
-    m_prompts.messageBox(QStringLiteral("Cannot %1 %2: %3").arg(verb, nameOf(path), reason),
+    m_prompts.messageBox(QStringLiteral("Cannot %1 %2: %3").arg(verb, shownNameOf(path), reason),
                          MessageButtons::Ok, MessageIcon::Critical, caption);
 }
 
@@ -348,7 +364,7 @@ ShellFileOperationResult Operation::run() {
 void Operation::runDelete(const QStringList& sources) {
     const bool toTrash = m_request.flags & ShellFlags::AllowUndo;
     if (sources.size() == 1) {
-        const QString name = nameOf(sources.first());
+        const QString name = shownNameOf(sources.first());
         const bool folder = isRealDir(sources.first());
         QString text;
         if (toTrash)
@@ -393,7 +409,7 @@ void Operation::runDelete(const QStringList& sources) {
             const MessageResult answer = ask(
                 QStringLiteral("'%1' cannot be moved to the Trash: no trash folder can take it.\n\n"
                                "Do you want to delete it permanently?")
-                    .arg(nameOf(source)),
+                    .arg(shownNameOf(source)),
                 QStringLiteral("Delete File"), MessageButtons::YesNoCancel,
                 MessageIcon::Exclamation);
             if (answer != MessageResult::Yes) {
@@ -442,8 +458,7 @@ void Operation::runCopyOrMove(const QStringList& sources) {
     const QString target = cleanAbsolute(m_request.target);
     // Several sources go into the target folder, each under its own name.
     if (sources.size() > 1) {
-        QFileInfo folder(target);
-        if (!folder.isDir()) {
+        if (!LeadsToFolder(target)) {
             fail(target, {ShellResult::PathNotFound, ENOENT, {}});
             return;
         }
@@ -495,7 +510,7 @@ bool Operation::transfer(const QString& source, QString destination) {
               QStringLiteral("The destination folder is a subfolder of the source folder.")});
         return false;
     }
-    if (!QFileInfo(parent).isDir()) {
+    if (!LeadsToFolder(parent)) {
         fail(source, {ShellResult::PathNotFound, ENOENT, {}});
         return false;
     }
@@ -506,13 +521,13 @@ bool Operation::transfer(const QString& source, QString destination) {
         if (sourceIsDir || S_ISDIR(destinationSt.st_mode)) {
             fail(source, {ShellResult::FileExists, EEXIST,
                           QStringLiteral("The destination already contains an item named '%1'.")
-                              .arg(nameOf(destination))});
+                              .arg(shownNameOf(destination))});
             return false;
         }
         const MessageResult answer =
             ask(QStringLiteral("This folder already contains a file named '%1'.\n\n"
                                "Would you like to replace the existing file with this one?")
-                    .arg(nameOf(destination)),
+                    .arg(shownNameOf(destination)),
                 QStringLiteral("Confirm File Replace"), MessageButtons::YesNoCancel,
                 MessageIcon::Question);
         if (answer != MessageResult::Yes) {
@@ -589,7 +604,7 @@ Failure Operation::copyEntry(const QString& source, const QString& destination, 
     QByteArray temp = bytes(QFileInfo(destination).path() + QStringLiteral("/.lorvane-XXXXXX"));
     if (!::mkdtemp(temp.data()))
         return {codeForErrno(errno), errno, {}};
-    const QString tempPath = QFile::decodeName(temp);
+    const QString tempPath = NameFromNative(temp);
     Failure failure = copyTreeInto(source, tempPath);
     if (failure.code == ShellResult::Ok) {
         ::chmod(temp.constData(), st.st_mode & 07777);
@@ -602,10 +617,13 @@ Failure Operation::copyEntry(const QString& source, const QString& destination, 
 }
 
 Failure Operation::copyTreeInto(const QString& source, const QString& destination) {
-    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString to = destination + QLatin1Char('/') + it.fileName();
+    // A folder that cannot be read fails the copy rather than being copied empty.
+    const std::optional<QList<FolderEntry>> entries = ReadFolder(source);
+    if (!entries)
+        return {codeForErrno(errno), errno, {}};
+    for (const FolderEntry& entry : *entries) {
+        const QString from = source + QLatin1Char('/') + entry.name;
+        const QString to = destination + QLatin1Char('/') + entry.name;
         struct stat st {};
         if (!lstatPath(from, st))
             return {codeForErrno(errno), errno, {}};
@@ -681,7 +699,7 @@ Failure Operation::copyFileContent(const QString& source, const QString& destina
     if (::close(out) != 0 && failure.code == ShellResult::Ok)
         failure = {codeForErrno(errno), errno, {}};
     if (failure.code == ShellResult::Ok) {
-        const QString tempPath = QFile::decodeName(temp);
+        const QString tempPath = NameFromNative(temp);
         const int error =
             replace ? (::rename(temp.constData(), bytes(destination).constData()) == 0 ? 0 : errno)
                     : renameNoReplace(tempPath, destination);

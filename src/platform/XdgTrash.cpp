@@ -1,5 +1,7 @@
 #include "platform/XdgTrash.h"
 
+#include "app/FileNames.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,8 +16,9 @@ namespace lorvane {
 
 namespace {
 
+// By its own bytes: a name need not be UTF-8.
 QByteArray bytes(const QString& path) {
-    return QFile::encodeName(path);
+    return NativeName(path);
 }
 
 bool lstatPath(const QString& path, struct stat& st) {
@@ -103,9 +106,26 @@ QByteArray XdgTrash::encodePath(const QString& path) {
     return bytes(path).toPercentEncoding("/");
 }
 
+QString XdgTrash::storedName(const QString& name, int n) {
+    const QString suffix = n == 1 ? QString() : QLatin1Char('.') + QString::number(n);
+    QString stored = name + suffix;
+    // Its .trashinfo beside it must be a legal name too (255 bytes at most), so a long name is
+    // shortened, by whole characters; Path= keeps the real one.
+    constexpr qsizetype kLongest = 255 - qsizetype(sizeof(".trashinfo") - 1);
+    QString kept = name;
+    while (bytes(stored).size() > kLongest && !kept.isEmpty()) {
+        kept.chop(kept.size() > 1 && kept.back().isLowSurrogate() &&
+                          kept[kept.size() - 2].isHighSurrogate()
+                      ? 2
+                      : 1);
+        stored = kept + suffix;
+    }
+    return stored;
+}
+
 XdgTrash::Outcome XdgTrash::moveToTrash(const QString& givenPath) const {
     Outcome outcome;
-    const QString path = QDir::cleanPath(QFileInfo(givenPath).absoluteFilePath());
+    const QString path = AbsoluteName(givenPath);
     struct stat st {};
     if (!lstatPath(path, st)) {
         outcome.error = errno;
@@ -144,7 +164,7 @@ XdgTrash::Outcome XdgTrash::moveToTrash(const QString& givenPath) const {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
         "\n";
     for (int n = 1; n < 10000; ++n) {
-        const QString candidate = n == 1 ? name : name + QLatin1Char('.') + QString::number(n);
+        const QString candidate = storedName(name, n);
         const QString info =
             trash + QLatin1String("/info/") + candidate + QLatin1String(".trashinfo");
         const QString stored = trash + QLatin1String("/files/") + candidate;

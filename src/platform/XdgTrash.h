@@ -28,6 +28,9 @@ public:
 
     // The Path= value as written: bytes of the file system, escaped as in URLs, "/" kept.
     static QByteArray encodePath(const QString& path);
+    // The name a file of this name is kept under in files/, for the n-th try (1, 2, …): the name
+    // itself, then "name.2", …, shortened so that "<stored>.trashinfo" is still a legal name.
+    static QString storedName(const QString& name, int n);
 
 private:
     QString m_dataHome;

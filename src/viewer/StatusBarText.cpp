@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "app/FileNames.h"
 #include "explorer/ExtensionLists.h"
 #include "viewer/ViewerGeometry.h"
 #include "viewer/ViewerLogic.h"
@@ -74,7 +75,7 @@ bool FillStatusPanels(const StatusBarInput& input, QStringList& panels, FileLeng
 
     const QString extension = ExtensionOf(input.path).toLower();
     if (QStringLiteral("ico dib").contains(extension)) {
-        panels[1] = QFileInfo(input.path).fileName();
+        panels[1] = DisplayName(QFileInfo(input.path).fileName());
         const qint64 length = lengthOf(input.path);
         if (length < 0)
             return false;

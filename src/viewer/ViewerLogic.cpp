@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "app/FileNames.h"
+
 namespace lorvane {
 
 namespace {
@@ -26,7 +28,7 @@ std::optional<int> ParseSlideShowDelay(const QString& text) {
 }
 
 QString ViewerTitle(const QString& path) {
-    return QFileInfo(path).fileName() + QStringLiteral("- Lorvane ") +
+    return DisplayName(QFileInfo(path).fileName()) + QStringLiteral("- Lorvane ") +
            QString::number(LORVANE_VERSION_MAJOR) + QLatin1Char('.') +
            QString::number(LORVANE_VERSION_MINOR);
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "about/frmAbout.h"
+#include "app/FileNames.h"
 #include "app/ImageList.h"
 #include "app/Services.h"
 #include "components/ImageDocument.h"
@@ -96,7 +97,7 @@ public:
     // File operations on the image shown: 1 copy, 2 delete to the trash, 4 move, 5 rename.
     void RunFileOperation(int opType) override;
     void DeleteCurrentImage() override { RunFileOperation(kDeleteToTrash); }
-    static bool IsFolder(const QString& path) { return QFileInfo(path).isDir(); }
+    static bool IsFolder(const QString& path) { return LeadsToFolder(path); }
 
     void LoadSettings();
     void ReturnToBrowser() override;

@@ -5,12 +5,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/FileNames.h"
 #include "app/IconTheme.h"
 #include "app/Startup.h"
+#include "common/RawNames.h"
 #include "explorer/ExtensionLists.h"
 #include "explorer/FolderListing.h"
 
 namespace lorvane {
+
+using testing::RawNameDir;
+using testing::WriteRaw;
 
 namespace {
 
@@ -19,7 +24,14 @@ QString InSandbox(QString text, const QTemporaryDir& dir) {
     return text.replace(QLatin1String("<dir>"), dir.path());
 }
 
-// pics/ holds a.jpg, b.png and notes.txt; empty/ holds nothing; broken.jpg leads nowhere.
+// Table rows write "<ff>" for the byte 0xFF of a name that is not UTF-8.
+QString WithRawBytes(const QString& text) {
+    QString name = text;
+    return name.replace(QLatin1String("<ff>"), NameFromNative("\xff"));
+}
+
+// pics/ holds a.jpg, b.png and notes.txt; empty/ holds nothing; broken.jpg leads nowhere; odd/
+// holds names from other systems: b<0xFF>.jpg, one with a line break and one with a leading dash.
 void FillSandbox(const QTemporaryDir& dir) {
     QDir root(dir.path());
     QVERIFY(root.mkpath(QStringLiteral("pics/sub")));
@@ -30,6 +42,12 @@ void FillSandbox(const QTemporaryDir& dir) {
     }
     QVERIFY(QFile::link(root.filePath(QStringLiteral("gone.jpg")),
                         root.filePath(QStringLiteral("broken.jpg"))));
+    QVERIFY(root.mkpath(QStringLiteral("odd")));
+    const QByteArray odd = QFile::encodeName(root.filePath(QStringLiteral("odd/")));
+    for (const QByteArray& name :
+         {QByteArray("b\xff.jpg"), QByteArray("new\nline.jpg"), QByteArray("-rf.jpg")}) {
+        QVERIFY(WriteRaw(odd + name, "x"));
+    }
 }
 
 }  // namespace
@@ -94,7 +112,7 @@ void TestApp::planFollowsTheCommandText() {
     QFETCH(QString, commandText);
     QFETCH(StartKind, kind);
     QFETCH(QString, folder);
-    QTemporaryDir dir;
+    RawNameDir dir;
     QVERIFY(dir.isValid());
     FillSandbox(dir);
 
@@ -216,7 +234,7 @@ void TestApp::fallbackIconThemeIsAnInstalledOne() {
     QFETCH(QStringList, installed);
     QFETCH(QStringList, bare);
     QFETCH(QString, chosen);
-    QTemporaryDir dir;
+    RawNameDir dir;
     QDir root(dir.path());
     for (const QString& theme : bare)
         QVERIFY(root.mkpath(theme));
@@ -251,15 +269,21 @@ void TestApp::existingPathIsAnEntryOrAWildcardMatch_data() {
     QTest::newRow("star in empty folder") << "<dir>/empty/*" << false;
     QTest::newRow("star in missing folder") << "<dir>/none/*" << false;
     QTest::newRow("star in folder part") << "<dir>/pi*/a.jpg" << false;
+    QTest::newRow("name not UTF-8") << "<dir>/odd/b<ff>.jpg" << true;
+    QTest::newRow("name not UTF-8, read as Qt reads it")
+        << "<dir>/odd/b" + QString(QChar::ReplacementCharacter) + ".jpg" << false;
+    QTest::newRow("question mark matches a byte that is not UTF-8") << "<dir>/odd/b?.jpg" << true;
+    QTest::newRow("name with a line break") << "<dir>/odd/new\nline.jpg" << true;
+    QTest::newRow("name with a leading dash") << "<dir>/odd/-rf.jpg" << true;
 }
 
 void TestApp::existingPathIsAnEntryOrAWildcardMatch() {
     QFETCH(QString, text);
     QFETCH(bool, exists);
-    QTemporaryDir dir;
+    RawNameDir dir;
     QVERIFY(dir.isValid());
     FillSandbox(dir);
-    QCOMPARE(IsExistingPath(InSandbox(text, dir)), exists);
+    QCOMPARE(IsExistingPath(WithRawBytes(InSandbox(text, dir))), exists);
 }
 
 void TestApp::namesStartingWithAColonAreFilesNotResources_data() {
@@ -278,7 +302,7 @@ void TestApp::namesStartingWithAColonAreFilesNotResources_data() {
 void TestApp::namesStartingWithAColonAreFilesNotResources() {
     QFETCH(QString, text);
     QFETCH(bool, exists);
-    QTemporaryDir dir;
+    RawNameDir dir;
     QVERIFY(dir.isValid());
     // QDir::filePath would take these names for resources too.
     QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/:pics")));
@@ -351,7 +375,7 @@ void TestApp::viewerStartShowsTheGivenImageOrTheFirst() {
     QFETCH(QString, commandText);
     QFETCH(QStringList, listed);
     QFETCH(int, index);
-    QTemporaryDir dir;
+    RawNameDir dir;
     QVERIFY(dir.isValid());
     FillSandbox(dir);
 
@@ -372,6 +396,8 @@ void TestApp::earlyPhotoIsAListedJpegTheViewerWillShow_data() {
     QTest::addColumn<bool>("early");
     QTest::newRow("JPEG") << "<dir>/early/photo.jpg" << true;
     QTest::newRow("relative name") << "early/photo.jpg" << true;
+    QTest::newRow("name not UTF-8") << "<dir>/early/b<ff>.jpg" << true;
+    QTest::newRow("relative name not UTF-8") << "early/b<ff>.jpg" << true;
     QTest::newRow("JPEG bytes under another listed name") << "<dir>/early/named.png" << true;
     QTest::newRow("PNG") << "<dir>/early/picture.png" << false;
     QTest::newRow("JPEG bytes, not a listed name") << "<dir>/early/photo.txt" << false;
@@ -384,7 +410,7 @@ void TestApp::earlyPhotoIsAListedJpegTheViewerWillShow_data() {
 void TestApp::earlyPhotoIsAListedJpegTheViewerWillShow() {
     QFETCH(QString, commandText);
     QFETCH(bool, early);
-    QTemporaryDir dir;
+    RawNameDir dir;
     QVERIFY(dir.isValid());
     QDir root(dir.path());
     QVERIFY(root.mkpath(QStringLiteral("early")));
@@ -401,10 +427,12 @@ void TestApp::earlyPhotoIsAListedJpegTheViewerWillShow() {
     }
     QVERIFY(QProcess::execute(QStringLiteral("mkfifo"),
                               {root.filePath(QStringLiteral("early/fifo.jpg"))}) == 0);
+    QVERIFY(WriteRaw(QFile::encodeName(root.filePath(QStringLiteral("early/"))) + "b\xff.jpg",
+                     jpegStart));
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    const QString text = InSandbox(commandText, dir);
+    const QString text = WithRawBytes(InSandbox(commandText, dir));
     const QString photo = EarlyPhotoPath(text);
     const QString shown = ViewerStartPath(PlanStart(text));
     QVERIFY(QDir::setCurrent(previous));

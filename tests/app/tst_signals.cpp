@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include "common/RawNames.h"
+
 namespace {
 
 constexpr int kPictures = 3000;
@@ -86,7 +88,7 @@ private Q_SLOTS:
     void sigtermEndsTheProgramPromptly();
 
 private:
-    QTemporaryDir m_pictures;
+    lorvane::testing::RawNameDir m_pictures;
 };
 
 void TestSignals::initTestCase() {
@@ -114,6 +116,15 @@ void TestSignals::initTestCase() {
                  0600) == 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"),
                         m_pictures.filePath(QStringLiteral("p00002a.png"))));
+    // Names from other systems, and links that lead round in circles.
+    const QByteArray folder = QFile::encodeName(m_pictures.path()) + '/';
+    for (const QByteArray& name :
+         {QByteArray("p00003\xff.jpg"), QByteArray("p00004\n.jpg"), QByteArray("-p00005.jpg")}) {
+        QVERIFY(::link(QFile::encodeName(first).constData(),
+                       QByteArray(folder + name).constData()) == 0);
+    }
+    QVERIFY(::symlink("p00006a.jpg", QByteArray(folder + "p00006a.jpg").constData()) == 0);
+    QVERIFY(::symlink(".", QByteArray(folder + "again").constData()) == 0);
 }
 
 void TestSignals::sigtermEndsTheProgramPromptly_data() {

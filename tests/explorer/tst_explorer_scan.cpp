@@ -6,11 +6,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 #include <optional>
 
 #include "ExplorerSandbox.h"
+#include "app/FileNames.h"
+#include "common/RawNames.h"
 #include "explorer/ExplorerItemModel.h"
 #include "explorer/ExplorerScan.h"
 #include "explorer/ExtensionLists.h"
@@ -70,6 +75,8 @@ private Q_SLOTS:
 
     void planListsFoldersFirstThenImagesInNameOrder();
     void planOfMissingFolderIsEmptyAndTrailingSeparatorChangesNothing();
+    void hostileEntriesAreListedByTheirBytesOrNotAtAll_data();
+    void hostileEntriesAreListedByTheirBytesOrNotAtAll();
 
     void queueMakesEveryRequestOnce();
     void visibleRequestsGoFirstInTheLatestOrder();
@@ -409,6 +416,100 @@ void TestExplorerScan::planOfMissingFolderIsEmptyAndTrailingSeparatorChangesNoth
     QCOMPARE(PlanScan(kExplorerList, sandbox.path() + QLatin1Char('/')), plain);
     QCOMPARE(plain.last().path, sandbox.path() + QStringLiteral("/a.jpg"));
     QCOMPARE(FolderWithSeparator(QString()), QStringLiteral("/"));
+}
+
+void TestExplorerScan::hostileEntriesAreListedByTheirBytesOrNotAtAll_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<char>("kind");          // f: file, d: folder, p: FIFO, l: link
+    QTest::addColumn<QByteArray>("target");  // of a link
+    QTest::addColumn<char>("listed");        // i: image, d: folder, -: not at all
+    QTest::newRow("name not UTF-8") << QByteArray("b\xff.jpg") << 'f' << QByteArray() << 'i';
+    QTest::newRow("folder name not UTF-8") << QByteArray("caf\xe9") << 'd' << QByteArray() << 'd';
+    QTest::newRow("line break") << QByteArray("new\nline.jpg") << 'f' << QByteArray() << 'i';
+    QTest::newRow("leading dash") << QByteArray("-rf.jpg") << 'f' << QByteArray() << 'i';
+    QTest::newRow("255 bytes") << QByteArray(251, 'x') + ".jpg" << 'f' << QByteArray() << 'i';
+    QTest::newRow("FIFO named like an image")
+        << QByteArray("pipe.jpg") << 'p' << QByteArray() << '-';
+    QTest::newRow("/dev/zero linked in")
+        << QByteArray("zero.jpg") << 'l' << QByteArray("/dev/zero") << '-';
+    QTest::newRow("link to itself")
+        << QByteArray("loop.jpg") << 'l' << QByteArray("loop.jpg") << '-';
+    // Listed once, as a folder: nothing walks into it on its own.
+    QTest::newRow("link back to its own folder")
+        << QByteArray("again") << 'l' << QByteArray(".") << 'd';
+}
+
+// Names from other systems are listed and reach the entry by their own bytes; what cannot be
+// read as a picture (a FIFO would block, /dev/zero never ends, a link loop leads nowhere) is
+// not listed at all.
+void TestExplorerScan::hostileEntriesAreListedByTheirBytesOrNotAtAll() {
+    QFETCH(QByteArray, name);
+    QFETCH(char, kind);
+    QFETCH(QByteArray, target);
+    QFETCH(char, listed);
+    testing::RawNameDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray entry = QFile::encodeName(dir.path()) + '/' + name;
+    switch (kind) {
+        case 'f':
+            QVERIFY(testing::WriteRaw(entry, "x"));
+            break;
+        case 'd':
+            QCOMPARE(::mkdir(entry.constData(), 0755), 0);
+            break;
+        case 'p':
+            QCOMPARE(::mkfifo(entry.constData(), 0600), 0);
+            break;
+        default:
+            QCOMPARE(::symlink(target.constData(), entry.constData()), 0);
+            break;
+    }
+    QVERIFY(testing::WriteRaw(QFile::encodeName(dir.path()) + "/plain.jpg", "x"));
+
+    const QList<ExplorerEntry> plan = PlanScan(kExplorerList, dir.path());
+    const QStringList images = GetImageList(kExplorerList, dir.path(), QStringLiteral("*.*"));
+
+    QList<ExplorerEntry> found;
+    for (const ExplorerEntry& item : plan) {
+        if (NativeName(item.path) == entry) {
+            found.append(item);
+        }
+    }
+    QCOMPARE(plan.size(), listed == '-' ? 1 : 2);
+    QCOMPARE(found.size(), listed == '-' ? 0 : 1);
+    const QString path = NameFromNative(entry);
+    QCOMPARE(images.contains(path), listed == 'i');
+    if (listed != '-') {
+        QCOMPARE(found.first().isFolder, listed == 'd');
+        QCOMPARE(PathExists(found.first().path), true);
+        // Shown with a replacement character for a byte that is not UTF-8, kept by its bytes.
+        ExplorerItemModel model;
+        model.resetToPlaceholders(1);
+        model.fillImage(0, found.first().path);
+        const QModelIndex item = model.index(0, 0);
+        QCOMPARE(model.data(item, Qt::DisplayRole).toString(), DisplayName(NameFromNative(name)));
+        QCOMPARE(model.data(item, ExplorerItemModel::PathRole).toString(), found.first().path);
+        QVERIFY(!HasRawBytes(model.data(item, Qt::DisplayRole).toString()));
+    }
+    // The scan keeps the entry: a file whose picture cannot be made is not taken for one that
+    // has gone, nor a folder for one that is no longer a folder.
+    ExplorerScan scan;
+    scan.setThumbnailMaker([](const QString& file, bool) { return MakeThumbnail(file); }, 1);
+    scan.setVisibleRows(0, 1);
+    QCOMPARE(scan.run(kExplorerList, dir.path()), ExplorerScan::Outcome::Ended);
+    const auto settled = [&scan] {
+        for (int row = 0; row < scan.model()->rowCount(); ++row) {
+            const ExplorerItemModel::ItemKind shown = scan.model()->kindAt(row);
+            if (shown == ExplorerItemModel::ItemKind::Image ||
+                shown == ExplorerItemModel::ItemKind::Placeholder) {
+                return false;
+            }
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    QCOMPARE(scan.model()->rowCount(), int(plan.size()));
+    QCOMPARE(scan.ImagePaths(), images);
 }
 
 namespace {

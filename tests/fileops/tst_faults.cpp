@@ -3,11 +3,11 @@
 // itself. After each, every source byte is where it was or whole at the destination, no partial
 // file is left and no temporary file either.
 #include <QDir>
-#include <QDirIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +17,11 @@
 #include <memory>
 
 #include "FaultInjection.h"
+#include "app/FileNames.h"
+#include "common/RawNames.h"
 #include "fileops/FileTree.h"
 #include "platform/XdgShellFileOperation.h"
+#include "platform/XdgTrash.h"
 #include "platform/fakes/ScriptedPrompts.h"
 
 namespace lorvane {
@@ -52,15 +55,17 @@ bool bindReadOnly(const QString& path) {
     return true;
 }
 
-// Every entry under root whose name marks it as a temporary of the file operations.
+// Every entry under root whose name marks it as a temporary of the file operations. Listed by
+// the names' own bytes: Qt's listing would skip one that is not UTF-8.
 QStringList temporariesUnder(const QString& root) {
     QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileName().startsWith(QLatin1String(".lorvane-"))) {
+    for (const FolderEntry& entry : ReadFolder(root).value_or(QList<FolderEntry>())) {
+        const QString path = root + QLatin1Char('/') + entry.name;
+        if (entry.name.startsWith(QLatin1String(".lorvane-"))) {
             found.append(path);
+        }
+        if (entry.type == FolderEntry::Type::Folder) {
+            found += temporariesUnder(path);
         }
     }
     return found;
@@ -86,6 +91,10 @@ private Q_SLOTS:
     void folderIntoItsOwnSubfolderIsRefused_data();
     void folderIntoItsOwnSubfolderIsRefused();
     void sourceThatCannotBeRemovedAfterAMove();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void trashTakesEveryName_data();
+    void trashTakesEveryName();
 
 private:
     QString path(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
@@ -121,6 +130,7 @@ void TestFileOperationFaults::cleanup() {
         unmount(mounted);
     }
     m_mounts.clear();
+    RemoveContents(m_root);
     m_dir.reset();
 }
 
@@ -469,6 +479,155 @@ void TestFileOperationFaults::sourceThatCannotBeRemovedAfterAMove() {
             qPrintable(it.key()));
     }
     QVERIFY(temporariesUnder(m_root).isEmpty());
+}
+
+void TestFileOperationFaults::namesThatAreNotUtf8_data() {
+    QTest::addColumn<int>("function");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("crossDevice");
+    QTest::addColumn<QByteArray>("folderName");
+    const QByteArray latin1 = "caf\xe9";
+    const QByteArray utf8 = "caf\xc3\xa9";
+    QTest::newRow("copy a file") << int(ShellFunction::Copy) << false << false << latin1;
+    QTest::newRow("copy a folder") << int(ShellFunction::Copy) << true << false << latin1;
+    QTest::newRow("move a file") << int(ShellFunction::Move) << false << false << latin1;
+    QTest::newRow("move a file to another disk")
+        << int(ShellFunction::Move) << false << true << latin1;
+    QTest::newRow("move a folder to another disk")
+        << int(ShellFunction::Move) << true << true << latin1;
+    // Qt's listing skips the file inside: the copy and its check would both go without it.
+    QTest::newRow("move a UTF-8 folder holding one to another disk")
+        << int(ShellFunction::Move) << true << true << utf8;
+    QTest::newRow("copy a UTF-8 folder holding one")
+        << int(ShellFunction::Copy) << true << false << utf8;
+    QTest::newRow("rename") << int(ShellFunction::Rename) << false << false << latin1;
+    QTest::newRow("delete for good") << int(ShellFunction::Delete) << false << false << latin1;
+    QTest::newRow("delete a folder for good")
+        << int(ShellFunction::Delete) << true << false << latin1;
+    QTest::newRow("delete a UTF-8 folder holding one for good")
+        << int(ShellFunction::Delete) << true << false << utf8;
+}
+
+// Names from old archives and other systems: bytes that are not UTF-8, which Qt's own listing
+// skips and its name conversion changes. Every byte of such a file goes where it is sent.
+void TestFileOperationFaults::namesThatAreNotUtf8() {
+    QFETCH(int, function);
+    QFETCH(bool, folder);
+    QFETCH(bool, crossDevice);
+    QFETCH(QByteArray, folderName);
+    if (crossDevice && !mount(QStringLiteral("dest"), "size=16m")) {
+        QSKIP("needs a file system of its own (mount, as root)");
+    }
+    QVERIFY(QDir().mkpath(path("dest")));
+    const QByteArray root = QFile::encodeName(m_root);
+    const QByteArray tree = root + "/src/" + folderName;
+    QVERIFY(::mkdir(QByteArray(root + "/src").constData(), 0755) == 0);
+    QVERIFY(::mkdir(tree.constData(), 0755) == 0);
+    const QByteArray file = tree + "/b\xff.jpg";
+    const QByteArray content = pattern(70000, 7);
+    const auto writeRaw = [](const QByteArray& name, const QByteArray& bytes) {
+        QFile out;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        return fd >= 0 && out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+               out.write(bytes) == bytes.size();
+    };
+    QVERIFY(writeRaw(file, content));
+    QVERIFY(writeRaw(tree + "/ok.jpg", "ok"));
+    const auto readRaw = [](const QByteArray& name) {
+        QFile in;
+        const int fd = ::open(name.constData(), O_RDONLY);
+        return fd >= 0 && in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+                   ? in.readAll()
+                   : QByteArray("<missing>");
+    };
+    const QString source = NameFromNative(folder ? tree : file);
+    const QString target = function == int(ShellFunction::Rename)
+                               ? NameFromNative(tree + "/renamed \xfe.jpg")
+                               : NameFromNative(root + "/dest/") + QFileInfo(source).fileName();
+    m_prompts->scriptMessageAnswer(MessageResult::Yes);
+
+    const ShellFileOperationResult result = run(request(ShellFunction(function), {source}, target));
+
+    QCOMPARE(result.code, ShellResult::Ok);
+    const QByteArray arrived = NativeName(target) + (folder ? "/b\xff.jpg" : "");
+    switch (ShellFunction(function)) {
+        case ShellFunction::Copy:
+            QCOMPARE(readRaw(arrived), content);
+            QCOMPARE(readRaw(file), content);
+            break;
+        case ShellFunction::Move:
+        case ShellFunction::Rename:
+            QCOMPARE(readRaw(arrived), content);
+            QVERIFY(!QFileInfo::exists(NameFromNative(folder ? tree : file)) &&
+                    ::access((folder ? tree : file).constData(), F_OK) != 0);
+            break;
+        case ShellFunction::Delete:
+            QVERIFY(::access((folder ? tree : file).constData(), F_OK) != 0);
+            break;
+    }
+    if (folder && function != int(ShellFunction::Delete)) {
+        QCOMPARE(readRaw(NativeName(target) + "/ok.jpg"), QByteArray("ok"));
+    }
+    QVERIFY(temporariesUnder(m_root).isEmpty());
+    // A message names the file with a replacement character, never with the raw bytes.
+    for (const ScriptedPrompts::Message& message : m_prompts->messages()) {
+        QVERIFY(!HasRawBytes(message.text));
+    }
+}
+
+void TestFileOperationFaults::trashTakesEveryName_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("encoded");  // Path= after the folder
+    QTest::newRow("not UTF-8") << QByteArray("b\xff.jpg") << QByteArray("b%FF.jpg");
+    QTest::newRow("a line break") << QByteArray("a\nb.jpg") << QByteArray("a%0Ab.jpg");
+    QTest::newRow("a leading dash") << QByteArray("-rf.jpg") << QByteArray("-rf.jpg");
+    QTest::newRow("255 bytes") << QByteArray(251, 'x') + ".jpg" << QByteArray(251, 'x') + ".jpg";
+    QTest::newRow("255 bytes of two-byte characters")
+        << QByteArray("\xc3\xa9").repeated(125) + "x.jpg"
+        << QByteArray("%C3%A9").repeated(125) + "x.jpg";
+}
+
+// The trash keeps the real name in its .trashinfo, whatever the name: bytes that are not UTF-8,
+// a line break, a name as long as a name may be (its .trashinfo would be longer still).
+void TestFileOperationFaults::trashTakesEveryName() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, encoded);
+    const QByteArray folder = QFile::encodeName(path("src"));
+    QVERIFY(QDir().mkpath(path("src")));
+    const QByteArray file = folder + '/' + name;
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "data", 4), ssize_t(4));
+    ::close(fd);
+
+    const ShellFileOperationResult result =
+        run(request(ShellFunction::Delete, {NameFromNative(file)}, {},
+                    ShellFlags::AllowUndo | ShellFlags::NoConfirmation));
+
+    QCOMPARE(result.code, ShellResult::Ok);
+    QVERIFY(::access(file.constData(), F_OK) != 0);
+    // Listed byte for byte: Qt's own listing would skip a name that is not UTF-8.
+    const QList<FolderEntry> infos =
+        ReadFolder(path("data/Trash/info")).value_or(QList<FolderEntry>());
+    QCOMPARE(infos.size(), 1);
+    const QByteArray infoName = NativeName(infos.first().name);
+    QVERIFY(infoName.endsWith(".trashinfo"));
+    QVERIFY(infoName.size() <= 255);
+    QFile infoFile;
+    const int infoFd = ::open(
+        QByteArray(QFile::encodeName(path("data/Trash/info/")) + infoName).constData(), O_RDONLY);
+    QVERIFY(infoFd >= 0);
+    QVERIFY(infoFile.open(infoFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QByteArray info = infoFile.readAll();
+    QVERIFY2(info.contains("\nPath=" + XdgTrash::encodePath(path("src")) + '/' + encoded + '\n'),
+             info.constData());
+    // The file itself under the name its .trashinfo gives.
+    const QByteArray stored = QFile::encodeName(path("data/Trash/files/")) + infoName.chopped(10);
+    QFile kept(NameFromNative(stored));
+    const int keptFd = ::open(stored.constData(), O_RDONLY);
+    QVERIFY(keptFd >= 0);
+    QVERIFY(kept.open(keptFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(kept.readAll(), QByteArray("data"));
 }
 
 }  // namespace lorvane

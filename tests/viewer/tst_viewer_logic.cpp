@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/FileNames.h"
 #include "viewer/StatusBarText.h"
 #include "viewer/ViewerGeometry.h"
 #include "viewer/ViewerLogic.h"
@@ -338,6 +339,9 @@ void ViewerLogicTest::titleNamesFileAndVersion() {
     // The version is 1.1, as the About box's "Version 1.1.0.0" says.
     QCOMPARE(ViewerTitle(QStringLiteral("/pictures/photo.jpg")),
              QStringLiteral("photo.jpg- Lorvane 1.1"));
+    // A byte that is not UTF-8 shows as the replacement character, never as a lone surrogate.
+    QCOMPARE(ViewerTitle(NameFromNative("/pictures/b\xff.jpg")),
+             QStringLiteral("b\uFFFD.jpg- Lorvane 1.1"));
 }
 
 void ViewerLogicTest::fileSizeTexts_data() {
