@@ -2,7 +2,11 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <bit>
+
+#include "components/formats/DecodeSupport.h"
+#include "components/formats/HeaderBytes.h"
 
 namespace lorvane {
 
@@ -71,6 +75,17 @@ struct Header {
 
 QString damaged() {
     return QStringLiteral("The file is damaged or is not a valid BMP image");
+}
+
+// Why a header's picture is too large to allocate; empty when it is not.
+QString sizeRefusal(const Header& header, qint64 maxBytes) {
+    if (header.width <= kMaxSide && header.height <= kMaxSide &&
+        header.width * header.height * 4 <= maxBytes) {
+        return {};
+    }
+    constexpr qint64 kLargest = 0xFFFFFFFF;
+    return TooLargeReason(DeclaredSize(quint32(std::min(header.width, kLargest)),
+                                       quint32(std::min(header.height, kLargest))));
 }
 
 Header readHeader(const Bytes& in, qint64 at, bool icon) {
@@ -242,11 +257,8 @@ DecodedImage DecodeBmp(const QByteArray& data, qint64 maxBytes) {
         result.reason = header.reason;
         return result;
     }
-    if (header.width > kMaxSide || header.height > kMaxSide ||
-        header.width * header.height * 4 > maxBytes) {
-        result.reason = QStringLiteral("The image is too large to open (%1 x %2 pixels)")
-                            .arg(header.width)
-                            .arg(header.height);
+    result.reason = sizeRefusal(header, maxBytes);
+    if (!result.reason.isEmpty()) {
         return result;
     }
     // The file header's offset of the bits, unless it points into the headers or past the end.
@@ -278,11 +290,8 @@ DibImage DecodeIconDib(QByteArrayView dib, qint64 maxBytes) {
         result.reason = header.reason;
         return result;
     }
-    if (header.width > kMaxSide || header.height > kMaxSide ||
-        header.width * header.height * 4 > maxBytes) {
-        result.reason = QStringLiteral("The image is too large to open (%1 x %2 pixels)")
-                            .arg(header.width)
-                            .arg(header.height);
+    result.reason = sizeRefusal(header, maxBytes);
+    if (!result.reason.isEmpty()) {
         return result;
     }
     const qint64 colourBytes = strideOf(header.width, header.bits) * header.height;

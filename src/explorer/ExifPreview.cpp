@@ -16,7 +16,6 @@ namespace lorvane {
 namespace {
 
 constexpr quint16 kOrientationTag = 0x0112;
-constexpr quint16 kExifIfdTag = 0x8769;
 constexpr quint16 kThumbnailOffsetTag = 0x0201;
 constexpr quint16 kThumbnailLengthTag = 0x0202;
 constexpr quint16 kTypeShort = 3;
