@@ -17,25 +17,6 @@ constexpr quint32 kRgb = 0;
 constexpr quint32 kBitFields = 3;
 constexpr quint32 kAlphaBitFields = 6;
 
-// Bounds-checked little-endian reads; past the end reads as 0.
-class Bytes {
-public:
-    explicit Bytes(QByteArrayView data) : m_data(data) {}
-    qint64 size() const { return m_data.size(); }
-    bool has(qint64 pos, qint64 count) const {
-        return pos >= 0 && count >= 0 && pos <= size() - count;
-    }
-    quint32 u8(qint64 pos) const { return has(pos, 1) ? quint8(m_data[pos]) : 0; }
-    quint32 le16(qint64 pos) const { return u8(pos) | (u8(pos + 1) << 8); }
-    quint32 le32(qint64 pos) const { return le16(pos) | (le16(pos + 2) << 16); }
-    const uchar* at(qint64 pos) const {
-        return reinterpret_cast<const uchar*>(m_data.data()) + pos;
-    }
-
-private:
-    QByteArrayView m_data;
-};
-
 // One colour channel of a mask: where its bits lie and how many there are.
 struct Channel {
     quint32 mask = 0;
@@ -88,7 +69,7 @@ QString sizeRefusal(const Header& header, qint64 maxBytes) {
                                        quint32(std::min(header.height, kLargest))));
 }
 
-Header readHeader(const Bytes& in, qint64 at, bool icon) {
+Header readHeader(const HeaderBytes& in, qint64 at, bool icon) {
     Header header;
     const quint32 size = in.le32(at);
     quint32 coloursUsed = 0;
@@ -174,7 +155,7 @@ qint64 strideOf(qint64 width, int bits) {
 
 // The colour bits at `pixels` into an image; `hasAlpha` tells whether any pixel's alpha, where
 // the header has an alpha mask, is other than 0 (writers that do not use it leave it 0).
-QImage decodePixels(const Bytes& in, const Header& header, qint64 pixels, bool* hasAlpha) {
+QImage decodePixels(const HeaderBytes& in, const Header& header, qint64 pixels, bool* hasAlpha) {
     const int width = int(header.width);
     const int height = int(header.height);
     QImage image(width, height, QImage::Format_ARGB32);
@@ -247,7 +228,7 @@ QImage opaque(QImage image) {
 DecodedImage DecodeBmp(const QByteArray& data, qint64 maxBytes) {
     DecodedImage result;
     result.format = ImageFormat::Bmp;
-    const Bytes in(data);
+    const HeaderBytes in(data);
     if (in.size() < 14 + 12 || in.u8(0) != 'B' || in.u8(1) != 'M') {
         result.reason = damaged();
         return result;
@@ -284,7 +265,7 @@ DecodedImage DecodeBmp(const QByteArray& data, qint64 maxBytes) {
 
 DibImage DecodeIconDib(QByteArrayView dib, qint64 maxBytes) {
     DibImage result;
-    const Bytes in(dib);
+    const HeaderBytes in(dib);
     const Header header = readHeader(in, 0, true);
     if (!header.reason.isEmpty()) {
         result.reason = header.reason;

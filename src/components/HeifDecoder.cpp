@@ -246,7 +246,9 @@ QList<Box> boxesIn(const HeaderBytes& b, qsizetype from, qsizetype to) {
         if (size < header || size > to - pos) {
             break;
         }
-        boxes.append({pos + header, pos + size, b.data().mid(pos + 4, 4)});
+        const QByteArray type =
+            b.has(pos + 4, 4) ? b.data().sliced(pos + 4, 4).toByteArray() : QByteArray();
+        boxes.append({pos + header, pos + size, type});
         pos += size;
     }
     return boxes;

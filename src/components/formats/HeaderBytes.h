@@ -9,17 +9,17 @@
 
 namespace lorvane {
 
-// Bounds-checked reads of a file's first bytes for the sniffs: a header cut short reads as
-// zeros, never past the buffer.
+// Bounds-checked reads of a file's bytes (its first ones, for the sniffs): a header cut short
+// reads as zeros, never past the buffer. A view: the bytes must outlive it.
 class HeaderBytes {
 public:
-    explicit HeaderBytes(const QByteArray& data) : m_data(data) {}
+    explicit HeaderBytes(QByteArrayView data) : m_data(data) {}
 
     qsizetype size() const { return m_data.size(); }
     bool has(qsizetype pos, qsizetype count) const {
         return pos >= 0 && count >= 0 && pos <= m_data.size() - count;
     }
-    quint8 u8(qsizetype pos) const { return has(pos, 1) ? static_cast<quint8>(m_data.at(pos)) : 0; }
+    quint8 u8(qsizetype pos) const { return has(pos, 1) ? static_cast<quint8>(m_data[pos]) : 0; }
     quint16 le16(qsizetype pos) const { return quint16(u8(pos) | (u8(pos + 1) << 8)); }
     quint16 be16(qsizetype pos) const { return quint16((u8(pos) << 8) | u8(pos + 1)); }
     quint32 le32(qsizetype pos) const {
@@ -30,13 +30,16 @@ public:
     template <std::size_t N>
     bool startsWith(qsizetype pos, const char (&text)[N]) const {
         const qsizetype length = qsizetype(N - 1);
-        return has(pos, length) &&
-               QByteArrayView(m_data).sliced(pos, length) == QByteArrayView(text, length);
+        return has(pos, length) && m_data.sliced(pos, length) == QByteArrayView(text, length);
     }
-    const QByteArray& data() const { return m_data; }
+    QByteArrayView data() const { return m_data; }
+    // The bytes from pos on; check has() first.
+    const uchar* at(qsizetype pos) const {
+        return reinterpret_cast<const uchar*>(m_data.data()) + pos;
+    }
 
 private:
-    const QByteArray& m_data;
+    QByteArrayView m_data;
 };
 
 // A declared size; sizes beyond what QSize holds are clamped, so that they still read as too

@@ -41,9 +41,7 @@ struct Entry {
 
 // One entry: a PNG file, or a bitmap with its AND mask.
 Entry decodeEntry(QByteArrayView data, qint64 maxBytes, QString* reason) {
-    // A view of the file's bytes, not a copy.
-    const QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
-    const HeaderBytes b(bytes);
+    const HeaderBytes b(data);
     if (IsPngAt(b, 0)) {
         const QSize size = PngSizeAt(b, 0);
         if (!size.isValid() || qint64(size.width()) * size.height() * 4 > maxBytes) {
@@ -51,7 +49,7 @@ Entry decodeEntry(QByteArrayView data, qint64 maxBytes, QString* reason) {
             return {};
         }
         QImage image;
-        if (!image.loadFromData(bytes, "png")) {
+        if (!image.loadFromData(data, "png")) {
             *reason = DamagedReason();
             return {};
         }
